@@ -1,17 +1,25 @@
 // Hostile files through the readers: a comma-separated file of one quoted
-// field of 200 MB (quotes doubled inside, line breaks in it) and one of a
-// million short records. "peakMB" is the process's peak memory; "fileMB"
-// the file's size.
+// field of 200 MB with line breaks in it, the same without a single line
+// break, and one of a million short records; each beside its floors, the
+// same file's bytes read a block at a time with their line feeds counted
+// (readBytes), and their text decoded into one string too (readText).
+// "cpuS" is the CPU time of a read, "peakMB" the process's peak memory
+// during the reads (not while the file was made), "fileMB" the file's size.
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include "platform/office/csv.h"
 #include "../support/peakmemory.h"
+
+#include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -21,85 +29,150 @@ QTemporaryDir &scratch()
     return dir;
 }
 
-// One record of one field `megabytes` long: text with a doubled quote and a
-// line break every so often.
-QString singleFieldFile(int megabytes)
+// The file `name` in the scratch folder, made by `write` the first time.
+QString scratchFile(const QString &name, const std::function<void(QFile &)> &write)
 {
-    const QString path = QDir(scratch().path()).filePath(QStringLiteral("single-%1.csv").arg(megabytes));
+    const QString path = QDir(scratch().path()).filePath(name);
     if (QFileInfo::exists(path))
         return path;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {};
-    const QByteArray piece = QByteArray(54, 'x') + "王小明\"\"a,b\r\n";
-    file.write("\"");
-    const qint64 total = qint64(megabytes) << 20;
-    for (qint64 written = 0; written < total; written += piece.size() * 1024)
-        file.write(piece.repeated(1024));
-    file.write("\"\r\n");
+    write(file);
     return path;
+}
+
+// One record of one field `megabytes` long: text with a doubled quote and a
+// comma every so often, and a line break too unless `oneLine`.
+QString singleFieldFile(int megabytes, bool oneLine)
+{
+    const QString name = QStringLiteral("%1-%2.csv").arg(oneLine ? "line" : "single").arg(megabytes);
+    return scratchFile(name, [&](QFile &file) {
+        const QByteArray piece = QByteArray(54, 'x') + "王小明\"\"a,b" + (oneLine ? "xy" : "\r\n");
+        file.write("\"");
+        const qint64 total = qint64(megabytes) << 20;
+        for (qint64 written = 0; written < total; written += piece.size() * 1024)
+            file.write(piece.repeated(1024));
+        file.write("\"\r\n");
+    });
 }
 
 QString manyRecordsFile(int records)
 {
-    const QString path = QDir(scratch().path()).filePath(QStringLiteral("records-%1.csv").arg(records));
-    if (QFileInfo::exists(path))
-        return path;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    QByteArray chunk;
-    for (int r = 0; r < records; ++r) {
-        chunk += "W" + QByteArray::number(r) + ",\"王小明\",P" + QByteArray::number(r % 1000) + ",3,120\r\n";
-        if (chunk.size() > (1 << 20)) {
-            file.write(chunk);
-            chunk.clear();
+    return scratchFile(QStringLiteral("records-%1.csv").arg(records), [&](QFile &file) {
+        QByteArray chunk;
+        for (int r = 0; r < records; ++r) {
+            chunk += "W" + QByteArray::number(r) + ",\"王小明\",P" + QByteArray::number(r % 1000) + ",3,120\r\n";
+            if (chunk.size() > (1 << 20)) {
+                file.write(chunk);
+                chunk.clear();
+            }
         }
-    }
-    file.write(chunk);
-    return path;
+        file.write(chunk);
+    });
 }
 
-void report(benchmark::State &state, const QString &path)
+enum FileKind { SingleField, OneLine, ManyRecords };
+
+// range(0) the kind, range(1) its size (megabytes, or records).
+QString benchFile(const benchmark::State &state)
 {
+    switch (FileKind(state.range(0))) {
+    case SingleField:
+        return singleFieldFile(int(state.range(1)), false);
+    case OneLine:
+        return singleFieldFile(int(state.range(1)), true);
+    case ManyRecords:
+        return manyRecordsFile(int(state.range(1)));
+    }
+    return {};
+}
+
+// Runs `read` once an iteration, timing its CPU and the peak memory.
+void measure(benchmark::State &state, const QString &path, const std::function<bool()> &read)
+{
+    double cpu = 0;
+    qbench::resetPeakMemory();
+    for (auto _ : state) {
+        const double cpuStart = qbench::cpuSeconds();
+        const bool ok = read();
+        cpu += qbench::cpuSeconds() - cpuStart;
+        if (!ok) {
+            state.SkipWithError("not read");
+            return;
+        }
+    }
+    state.counters["cpuS"] = cpu / double(state.iterations());
+    state.counters["peakMB"] = qbench::peakMegabytesSinceReset();
     state.counters["fileMB"] = double(QFileInfo(path).size()) / (1 << 20);
-    state.counters["peakMB"] = qbench::peakMegabytes();
 }
 
-void readSingleFieldCsv(benchmark::State &state)
+void readCsv(benchmark::State &state)
 {
-    const QString path = singleFieldFile(int(state.range(0)));
-    qsizetype length = 0;
-    for (auto _ : state) {
-        QList<QStringList> rows;
-        const qoffice::Result read = qoffice::readCsv(path, &rows);
-        if (!read.ok || rows.size() != 1) {
-            state.SkipWithError("not read");
-            return;
-        }
-        length = rows.first().first().size();
-    }
-    state.counters["fieldMB"] = double(length) / (1 << 20);
-    report(state, path);
-}
-
-void readManyRecordsCsv(benchmark::State &state)
-{
-    const QString path = manyRecordsFile(int(state.range(0)));
+    const QString path = benchFile(state);
     qsizetype records = 0;
-    for (auto _ : state) {
+    qsizetype longest = 0;
+    measure(state, path, [&] {
         QList<QStringList> rows;
-        if (!qoffice::readCsv(path, &rows).ok) {
-            state.SkipWithError("not read");
-            return;
-        }
+        if (!qoffice::readCsv(path, &rows).ok)
+            return false;
         records = rows.size();
-    }
+        for (const QStringList &row : std::as_const(rows))
+            for (const QString &value : row)
+                longest = std::max(longest, value.size());
+        return true;
+    });
     state.counters["records"] = double(records);
-    report(state, path);
+    state.counters["longestMB"] = double(longest) / (1 << 20);
+}
+
+// The floors: what any reader of the file does at the least, its bytes read
+// a block at a time and their line feeds counted, and then also its text
+// decoded into one string.
+void readFloor(benchmark::State &state, bool decode)
+{
+    const QString path = benchFile(state);
+    qsizetype lineFeeds = 0;
+    measure(state, path, [&] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        QStringDecoder decoder(QStringConverter::Utf8);
+        QString text;
+        lineFeeds = 0;
+        for (QByteArray block = file.read(1 << 20); !block.isEmpty(); block = file.read(1 << 20)) {
+            lineFeeds += block.count('\n');
+            if (decode)
+                text += decoder(block);
+        }
+        benchmark::DoNotOptimize(text.data());
+        return !decoder.hasError();
+    });
+    state.counters["lineFeeds"] = double(lineFeeds);
+}
+
+void readBytes(benchmark::State &state)
+{
+    readFloor(state, false);
+}
+
+void readText(benchmark::State &state)
+{
+    readFloor(state, true);
+}
+
+void fileCases(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"kind", "size"});
+    for (const int megabytes : {8, 200}) {
+        b->Args({SingleField, megabytes});
+        b->Args({OneLine, megabytes});
+    }
+    b->Args({ManyRecords, 1000000});
 }
 
 } // namespace
 
-BENCHMARK(readSingleFieldCsv)->Arg(8)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(readManyRecordsCsv)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(readCsv)->Apply(fileCases)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(readBytes)->Apply(fileCases)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(readText)->Apply(fileCases)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <utility>
 
 namespace qoffice {
@@ -55,8 +56,9 @@ QString csvLine(const QStringList &values, const CsvOptions &options)
 namespace {
 
 // Splits text handed over a piece at a time into records; every piece but
-// the last ends after a line feed, so a doubled quote or a CR LF never
-// straddles two pieces. Each character is looked at once.
+// the last ends on a character that needs no look-ahead (neither a quote nor
+// a CR), so a doubled quote or a CR LF never straddles two pieces. Runs of
+// plain characters go into the value in one append.
 class CsvSplitter {
 public:
     CsvSplitter(QChar separator, const std::function<bool(QStringList &&)> &take) : m_separator(separator), m_take(take)
@@ -66,38 +68,48 @@ public:
     bool feed(QStringView piece, bool last)
     {
         const qsizetype n = piece.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            const QChar c = piece[i];
-            const bool hasNext = i + 1 < n;
-            if (c == u'\n' || (c == u'\r' && (!hasNext || piece[i + 1] != u'\n')))
-                ++m_line;
+        for (qsizetype i = 0; i < n;) {
             if (m_quoted) {
-                if (c != u'"') {
-                    m_field += c;
-                } else if (hasNext && piece[i + 1] == u'"') {
+                // Everything up to the next quote is the value's.
+                const qsizetype quote = piece.indexOf(u'"', i);
+                const qsizetype end = quote < 0 ? n : quote;
+                m_field += piece.sliced(i, end - i);
+                countLineEnds(piece, i, end);
+                if (quote < 0)
+                    break;
+                if (quote + 1 < n && piece[quote + 1] == u'"') {
                     m_field += u'"';
-                    ++i;
+                    i = quote + 2;
                 } else {
                     m_quoted = false;
+                    i = quote + 1;
                 }
                 continue;
             }
+            const QChar c = piece[i];
             if (c == u'"' && !m_fieldStarted) {
                 m_quoted = true;
                 m_quoteLine = m_line;
                 m_fieldStarted = true;
+                ++i;
             } else if (c == m_separator) {
+                countLineEnds(piece, i, i + 1);
                 endField();
+                ++i;
             } else if (c == u'\r' || c == u'\n') {
-                if (c == u'\r' && hasNext && piece[i + 1] == u'\n') {
-                    ++i;
-                    ++m_line;
-                }
+                // A CR LF is one line end.
+                const qsizetype end = c == u'\r' && i + 1 < n && piece[i + 1] == u'\n' ? i + 2 : i + 1;
+                countLineEnds(piece, i, end);
+                i = end;
                 if (!endRecord())
                     return false;
             } else {
-                m_field += c;
+                qsizetype end = i + 1;
+                while (end < n && piece[end] != m_separator && piece[end] != u'\r' && piece[end] != u'\n')
+                    ++end;
+                m_field += piece.sliced(i, end - i);
                 m_fieldStarted = true;
+                i = end;
             }
         }
         if (last && (m_fieldStarted || !m_field.isEmpty() || !m_record.isEmpty()))
@@ -109,6 +121,18 @@ public:
     int unterminatedLine() const { return m_quoted ? m_quoteLine : 0; }
 
 private:
+    // Counts the lines that end in piece[from, to): a LF, a CR LF, or a CR
+    // alone (also one that ends the last piece).
+    void countLineEnds(QStringView piece, qsizetype from, qsizetype to)
+    {
+        const QStringView run = piece.sliced(from, to - from);
+        m_line += int(run.count(u'\n'));
+        for (qsizetype cr = run.indexOf(u'\r'); cr >= 0; cr = run.indexOf(u'\r', cr + 1)) {
+            if (from + cr + 1 >= piece.size() || piece[from + cr + 1] != u'\n')
+                ++m_line;
+        }
+    }
+
     void endField()
     {
         m_record.append(std::exchange(m_field, QString()));
@@ -241,10 +265,46 @@ Result readDecoded(const QString &path, Encoding encoding, QString *text)
     return Result::success();
 }
 
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// The last place in `bytes`, not before `from` (at least 1), where a piece
+// of the file may end, or 0. A piece ends where the decoder stands between
+// two characters whatever follows, so that it decodes as it does inside the
+// whole file: after a byte below 0x80 (in both encodings a character of its
+// own or the last byte of one), and in UTF-8 also before a byte that
+// continues no character. It never ends after a quote or a CR, on which the
+// splitter looks one character ahead. Only the bytes from `from` on are
+// looked at, so a line longer than a block is searched once.
+qsizetype lastPieceEnd(QByteArrayView bytes, qsizetype from, Encoding encoding)
+{
+    const auto byte = [&bytes](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    for (qsizetype end = bytes.size(); end >= from; --end) {
+        const unsigned char before = byte(end - 1);
+        if (before == '"' || before == '\r')
+            continue;
+        if (before < 0x80 || (encoding == Encoding::Utf8 && end < bytes.size() && (byte(end) & 0xC0) != 0x80))
+            return end;
+    }
+    return 0;
+}
+
+// The characters of the last line of `text` so far, as decodeText counts
+// them (a surrogate pair is one).
+int lastLineColumns(QStringView text)
+{
+    const QStringView line = text.sliced(text.lastIndexOf(u'\n') + 1);
+    int columns = 0;
+    for (QChar c : line) {
+        if (!c.isLowSurrogate())
+            ++columns;
+    }
+    return columns;
+}
+
 } // namespace
 
 Result eachCsvRecord(const QString &path, const CsvOptions &options,
-                     const std::function<bool(QStringList &&record)> &take)
+                     const std::function<bool(QStringList &&record)> &take, qint64 blockSize)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -256,37 +316,60 @@ Result eachCsvRecord(const QString &path, const CsvOptions &options,
     };
     const std::function<bool(QStringList &&)> takeRecord = dropTrailing;
     CsvSplitter splitter(options.separator, takeRecord);
-    // Read by the block and decoded up to the last line feed, which neither
-    // encoding uses inside a character; a line longer than a block waits
-    // whole for its end.
-    constexpr qint64 kBlock = 1 << 20;
+    // Read by the block; what is read is decoded and split up to the last
+    // place where a piece may end, the rest waits for the next block.
     QByteArray pending;
-    int linesBefore = 0;
+    qsizetype searched = 0; // where the search for a piece's end goes on
+    int linesBefore = 0;    // line feeds in the pieces before
+    int columnsBefore = 0;  // characters after the last of them
     bool first = true;
     for (bool atEnd = false; !atEnd;) {
-        const QByteArray block = file.read(kBlock);
-        if (block.isEmpty() && file.error() != QFileDevice::NoError)
+        const qsizetype had = pending.size();
+        pending.resize(had + blockSize);
+        const qint64 got = file.read(pending.data() + had, blockSize);
+        if (got < 0)
             return Result::failure(
                 QStringLiteral("無法讀取檔案 %1\n%2").arg(QFileInfo(path).fileName(), file.errorString()));
-        atEnd = block.isEmpty();
-        pending += block;
-        const qsizetype cut = atEnd ? pending.size() : pending.lastIndexOf('\n') + 1;
-        if (cut <= 0 && !atEnd)
+        pending.resize(had + got);
+        atEnd = got == 0;
+        // The marks a file starts with are dropped together (decodeText):
+        // the first piece holds more than the first mark.
+        const qsizetype earliest = first && pending.startsWith(kByteOrderMark) ? 4 : 1;
+        const qsizetype cut =
+            atEnd ? pending.size() : lastPieceEnd(pending, std::max(searched, earliest), options.encoding);
+        if (cut <= 0 && !atEnd) {
+            searched = pending.size();
             continue;
-        // Later pieces are decoded after a line feed, so that a mark at
-        // their start is not taken for the file's byte-order mark.
+        }
+        // The piece leaves, the rest (at most a block) stays: a long line
+        // is not copied again.
+        QByteArray rest = pending.sliced(cut);
+        pending.truncate(cut);
+        QByteArray piece = std::exchange(pending, std::move(rest));
+        searched = pending.size();
+        // A later piece that starts with a byte-order mark is decoded after
+        // a line feed, so that the mark is kept as text.
+        const bool shifted = !first && piece.startsWith(kByteOrderMark);
+        if (shifted)
+            piece.prepend('\n');
         QList<DecodeIssue> issues;
-        QString text = decodeText(first ? pending.first(cut) : '\n' + pending.first(cut), options.encoding, &issues);
-        if (!first)
+        QString text = decodeText(piece, options.encoding, &issues);
+        piece = QByteArray(); // not kept while the text is split
+        if (shifted)
             text.remove(0, 1);
         if (!issues.isEmpty()) {
             DecodeIssue issue = issues.first();
-            issue.line += linesBefore - (first ? 0 : 1);
+            if (shifted)
+                --issue.line;
+            if (issue.line == 1)
+                issue.column += columnsBefore;
+            issue.line += linesBefore;
             return Result::failure(
                 QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), decodeIssueMessage(options.encoding, issue)));
         }
-        linesBefore += int(pending.first(cut).count('\n'));
-        pending.remove(0, cut);
+        const qsizetype lineFeeds = text.count(u'\n');
+        linesBefore += int(lineFeeds);
+        columnsBefore = (lineFeeds == 0 ? columnsBefore : 0) + lastLineColumns(text);
         first = false;
         if (!splitter.feed(text, atEnd))
             return Result::stopped();

@@ -70,13 +70,18 @@ private:
 Result writeCsv(const QString &path, const QStringList &header, const QList<QStringList> &rows,
                 const CsvOptions &options = {}, const Progress &progress = {});
 
-/// Reads a comma-separated file a block at a time, handing each record to
-/// `take` as soon as it ends (false stops the read); memory holds one block
-/// (or one longer line) and the record being read. Undecodable bytes or a quote left open fail the
-/// read with their place, after the records before them were handed over: a
-/// caller that stores them keeps nothing unless the whole read succeeds.
+/// The size of each read of eachCsvRecord.
+constexpr qint64 kCsvBlockSize = qint64(1) << 20;
+
+/// Reads a comma-separated file a block of `blockSize` bytes at a time
+/// (tests make it small), handing each record to `take` as soon as it ends
+/// (false stops the read); memory holds about one block and the record being
+/// read, however long its lines (but for a Big5 stretch of more than a block
+/// without an ASCII byte, which waits whole). Undecodable bytes or a quote left open fail
+/// the read with their place, after the records before them were handed over:
+/// a caller that stores them keeps nothing unless the whole read succeeds.
 Result eachCsvRecord(const QString &path, const CsvOptions &options,
-                     const std::function<bool(QStringList &&record)> &take);
+                     const std::function<bool(QStringList &&record)> &take, qint64 blockSize = kCsvBlockSize);
 
 /// Reads a whole comma-separated file; `rows` is left as it was when the
 /// read fails.

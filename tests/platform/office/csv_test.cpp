@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <ostream>
+#include <random>
+
 #include "support/testdb.h"
 
 using qoffice::CsvOptions;
@@ -177,6 +180,159 @@ TEST(Csv, HugeFieldOverManyBlocksIsOneValue)
     EXPECT_EQ(rows.at(0).size(), 2);
     EXPECT_TRUE(rows.at(0).value(1) == expected);
     EXPECT_EQ(rows.at(1), QStringList{QStringLiteral("last")});
+}
+
+// What eachCsvRecord hands over reading `path` in blocks of `blockSize`
+// bytes, or only its error when it fails.
+struct Reading {
+    QList<QStringList> records;
+    QString error;
+    bool operator==(const Reading &) const = default;
+};
+
+void PrintTo(const Reading &reading, std::ostream *out)
+{
+    *out << qPrintable(reading.error);
+    for (const QStringList &record : reading.records)
+        *out << " [" << qPrintable(record.join(QStringLiteral("] ["))) << "]";
+}
+
+Reading readInBlocks(const QString &path, const CsvOptions &options, qint64 blockSize)
+{
+    Reading reading;
+    const qoffice::Result read = qoffice::eachCsvRecord(
+        path, options,
+        [&reading](QStringList &&record) {
+            reading.records.append(std::move(record));
+            return true;
+        },
+        blockSize);
+    if (!read.ok)
+        reading = {{}, read.error};
+    return reading;
+}
+
+const qint64 blockSizes[] = {1, 2, 3, 4, 5, 7, 16, qoffice::kCsvBlockSize};
+
+QString openQuoteError(int line)
+{
+    return QStringLiteral("無法開啟檔案 hostile.csv\n第 %1 行的引號沒有結束，其後的資料無法分辨").arg(line);
+}
+
+TEST(Csv, RecordsOverBlockEndsReadAsInOneBlock)
+{
+    CsvOptions big5;
+    big5.encoding = Encoding::Big5;
+    CsvOptions webShop = big5;
+    webShop.separator = u'|';
+    webShop.trailingSeparator = true;
+    const QString error = QStringLiteral("hostile.csv: 檔案第 %1 行第 %2 字有無法以 %3 解讀的內容");
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        Reading reading;
+        CsvOptions options = {};
+    };
+    const Case cases[] = {
+        {"values longer than a block",
+         "x,\"0123456789abcdef\"\r\n0123456789abcdef,y\r\n",
+         {{{"x", "0123456789abcdef"}, {"0123456789abcdef", "y"}}, {}}},
+        {"line breaks in a quoted value", "\"a\nb\r\nc\rd\",e\nf\n", {{{"a\nb\r\nc\rd", "e"}, {"f"}}, {}}},
+        {"CR LF and bare CRs", "a\r\nb\r\rc\r", {{{"a"}, {"b"}, {""}, {"c"}}, {}}},
+        {"doubled quotes", "\"say \"\"hi\"\"\",\"\"\"\"\n", {{{"say \"hi\"", "\""}}, {}}},
+        {"UTF-8 characters", "\xEF\xBB\xBF王小明,😀許\n", {{{"王小明", "😀許"}}, {}}},
+        {"marks the file starts with",
+         "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF"
+         "a\n",
+         {{{QString(QChar(0xFEFF)) + "a"}}, {}}},
+        {"a mark after the first line is text",
+         "a\n\xEF\xBB\xBF\xEF\xBB\xBF"
+         "b\n",
+         {{{"a"}, {QString(QChar(0xFEFF)) + QChar(0xFEFF) + "b"}}, {}}},
+        {"Big5 characters", "\xa4\xa4\xa4\xe5,\xb3\x5c\xa5\x5c\xbb\\\n", {{{"中文", "許功蓋"}}, {}}, big5},
+        {"Big5 separator as a trail byte",
+         "A|\xa5\x7c\xb8\xb9|\xa5\x5c|\r\nB||\r\n",
+         {{{"A", "四號", "功"}, {"B", ""}}, {}},
+         webShop},
+        {"undecodable after a long line", "0123456789abcdef\xff\n", {{}, error.arg(1).arg(17).arg("UTF-8")}},
+        {"undecodable, characters counted", "a\nb王😀c\xff\n", {{}, error.arg(2).arg(5).arg("UTF-8")}},
+        {"a character cut off by a line feed", "a\ne\xe7\x8e\nf\n", {{}, error.arg(2).arg(2).arg("UTF-8")}},
+        {"undecodable in Big5 after a long line",
+         "x\r\n\xa4\xa4"
+         "0123456789,\xfe\xfe\n",
+         {{}, error.arg(2).arg(13).arg("Big5")},
+         big5},
+        {"open quote", "a\r\nb,\"c\r\nd\r\n", {{}, openQuoteError(2)}},
+    };
+    for (const Case &c : cases) {
+        const QString path = writtenFile(c.bytes);
+        for (const qint64 blockSize : blockSizes) {
+            SCOPED_TRACE(testing::Message() << c.name << ", blocks of " << blockSize);
+            EXPECT_EQ(readInBlocks(path, c.options, blockSize), c.reading);
+        }
+    }
+}
+
+TEST(Csv, AnyFileReadsInBlocksAsItsWholeTextSplits)
+{
+    // Files put together at random from what makes block ends hard: quotes,
+    // CRs and LFs, multi-byte characters, byte-order marks, bytes that
+    // stand for nothing; each read in small blocks against its text decoded
+    // whole and then split.
+    struct Alphabet {
+        Encoding encoding;
+        QList<QByteArray> pieces;
+        QList<QByteArray> undecodable; // alone, at least
+    };
+    const Alphabet alphabets[] = {
+        {Encoding::Utf8,
+         {"a", "0", ",", "|", "\"", "\r", "\n", "王", "😀", "\xEF\xBB\xBF"},
+         {"\xff", "\xe7\x8e", "\x8b"}},
+        {Encoding::Big5,
+         {"a", "0", ",", "|", "\"", "\r", "\n", "@", "\\", "\xa4\xa4", "\xa5\x5c", "\xa5\x7c"},
+         {"\xa4", "\x80", "\xfe\xfe"}},
+    };
+    std::mt19937 random(20240517);
+    for (int file = 0; file < 400; ++file) {
+        const Alphabet &alphabet = alphabets[file % 2];
+        const Encoding encoding = alphabet.encoding;
+        QByteArray bytes;
+        const int length = int(random() % 40);
+        for (int i = 0; i < length; ++i) {
+            // Mostly decodable.
+            const QList<QByteArray> &from = random() % 30 == 0 ? alphabet.undecodable : alphabet.pieces;
+            bytes += from.at(qsizetype(random() % from.size()));
+        }
+        CsvOptions options;
+        options.encoding = encoding;
+        options.separator = file % 4 < 2 ? u',' : u'|';
+        options.trailingSeparator = file % 8 >= 4;
+
+        Reading whole;
+        QList<qoffice::DecodeIssue> issues;
+        const QString text = qoffice::decodeText(bytes, encoding, &issues);
+        int openLine = 0;
+        if (!issues.isEmpty()) {
+            whole.error = QStringLiteral("hostile.csv: ") + qoffice::decodeIssueMessage(encoding, issues.first());
+        } else {
+            whole.records = qoffice::parseCsv(text, options.separator, &openLine);
+            if (openLine > 0)
+                whole = {{}, openQuoteError(openLine)};
+        }
+        if (options.trailingSeparator) {
+            for (QStringList &record : whole.records) {
+                if (!record.isEmpty() && record.last().isEmpty())
+                    record.removeLast();
+            }
+        }
+        const QString path = writtenFile(bytes);
+        for (const qint64 blockSize : blockSizes) {
+            SCOPED_TRACE(testing::Message()
+                         << bytes.toHex(' ').constData() << " in " << qPrintable(qoffice::encodingName(encoding))
+                         << ", blocks of " << blockSize);
+            ASSERT_EQ(readInBlocks(path, options, blockSize), whole);
+        }
+    }
 }
 
 TEST(Csv, MalformedFileIsRefusedWithItsPlaceAndNothingHandedBack)
