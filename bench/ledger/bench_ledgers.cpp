@@ -39,8 +39,10 @@ namespace {
 
 const QString kComp = QStringLiteral("範例公司");
 constexpr int kAccounts = 294;
-/// The parent account the one-account general ledger lists.
+/// The parent accounts the one-account general ledger lists: one at the
+/// front of the chart, and one far into it, after about half the lines.
 const QString kParent = QStringLiteral("1141");
+const QString kLaterParent = QStringLiteral("4111");
 
 /// Rounds of each case: QUELT_BENCH_ROUNDS, 3 unless given.
 int rounds()
@@ -257,19 +259,33 @@ void generalLedgerToTheLastLine(benchmark::State &state, bool pg)
             ledgerFloor(true, kFrom, kTo, QString()), Then::ReadToTheEnd);
 }
 
-void generalLedgerOfOneAccount(benchmark::State &state, bool pg)
+/// The general ledger of one parent for the year.
+void generalLedgerOfParent(benchmark::State &state, bool pg, const QString &parent, Then then = Then::Nothing)
 {
     measure(state, pg, quelt::ledgerDefinition(quelt::LedgerKind::General),
-            filters({{"cda", kFrom}, {"cdb", kTo}, {"acct1", kParent}, {"acct2", kParent}}),
-            ledgerFloor(true, kFrom, kTo, kParent));
+            filters({{"cda", kFrom}, {"cdb", kTo}, {"acct1", parent}, {"acct2", parent}}),
+            ledgerFloor(true, kFrom, kTo, parent), then);
+}
+
+void generalLedgerOfOneAccount(benchmark::State &state, bool pg)
+{
+    generalLedgerOfParent(state, pg, kParent);
 }
 
 /// The same read to the last line.
 void generalLedgerOfOneAccountToTheLastLine(benchmark::State &state, bool pg)
 {
-    measure(state, pg, quelt::ledgerDefinition(quelt::LedgerKind::General),
-            filters({{"cda", kFrom}, {"cdb", kTo}, {"acct1", kParent}, {"acct2", kParent}}),
-            ledgerFloor(true, kFrom, kTo, kParent), Then::ReadToTheEnd);
+    generalLedgerOfParent(state, pg, kParent, Then::ReadToTheEnd);
+}
+
+void generalLedgerOfALaterAccount(benchmark::State &state, bool pg)
+{
+    generalLedgerOfParent(state, pg, kLaterParent);
+}
+
+void generalLedgerOfALaterAccountToTheLastLine(benchmark::State &state, bool pg)
+{
+    generalLedgerOfParent(state, pg, kLaterParent, Then::ReadToTheEnd);
 }
 
 void journalOfAMonth(benchmark::State &state, bool pg)
@@ -457,6 +473,8 @@ LEDGER_BENCH(generalLedgerOfTheYear);
 LEDGER_BENCH(generalLedgerToTheLastLine);
 LEDGER_BENCH(generalLedgerOfOneAccount);
 LEDGER_BENCH(generalLedgerOfOneAccountToTheLastLine);
+LEDGER_BENCH(generalLedgerOfALaterAccount);
+LEDGER_BENCH(generalLedgerOfALaterAccountToTheLastLine);
 LEDGER_BENCH(journalOfAMonth);
 LEDGER_BENCH(cashBookOfTheYear);
 LEDGER_BENCH(openItemLedgerOfTheYear);

@@ -43,15 +43,41 @@ ReportResult runLedger(LedgerKind kind, qdb::Connection &db, const ReportInput &
     addCondition(common, commonValues, account + QStringLiteral(" <="), in.text(QStringLiteral("acct2")));
     addCondition(common, commonValues, QStringLiteral("find_dep ="), in.text(QStringLiteral("part1")));
 
+    // A line's parent is the first four characters of its account (the
+    // voucher writer stores it so): a parent range is a range of accounts,
+    // at whose first the ordered read of the lines can start (index
+    // fincd_ledger) instead of at the company's first account.
+    QStringList accountRange;
+    QVariantList accountRangeValues;
+    if (general) {
+        const QString first = in.text(QStringLiteral("acct1")), last = in.text(QStringLiteral("acct2"));
+        if (!first.isEmpty()) {
+            accountRange << QStringLiteral("find_acc >= ?");
+            accountRangeValues << first;
+        }
+        if (!last.isEmpty()) {
+            accountRange << QStringLiteral("find_acc < ?");
+            accountRangeValues << prefixUpperBound(last.left(4));
+        }
+    }
+    const QString inAccountRange = accountRange.join(QStringLiteral(" and "));
+
     // Every account with a line up to the to-date, with what lies before
     // the from-date (nothing before a blank one); an account under two
-    // names takes each name's own opening.
+    // names takes each name's own opening. The general ledger also counts
+    // the lines outside the range of accounts (stored with another parent),
+    // which the range would leave out.
     const QString groups = general ? account : account + QStringLiteral(", find_name");
     QString accountsSql = QStringLiteral("select %1, sum(case when find_dat < ? then find_tdec end), "
                                          "sum(case when find_dat < ? then find_tcre end)")
-                              .arg(groups)
-                          + common;
-    QVariantList accountValues = QVariantList{from, from} + commonValues;
+                              .arg(groups);
+    QVariantList accountValues{from, from};
+    if (!inAccountRange.isEmpty()) {
+        accountsSql += QStringLiteral(", sum(case when %1 then 0 else 1 end)").arg(inAccountRange);
+        accountValues += accountRangeValues;
+    }
+    accountsSql += common;
+    accountValues += commonValues;
     addCondition(accountsSql, accountValues, QStringLiteral("find_dat <="), to);
     accountsSql += QStringLiteral(" group by %1 order by %1").arg(groups);
     bool ok = false;
@@ -60,15 +86,22 @@ ReportResult runLedger(LedgerKind kind, qdb::Connection &db, const ReportInput &
         return ReportResult::failed(db.lastError());
     std::vector<QStringList> accountRows;
     accountRows.reserve(accounts.size());
+    qint64 outsideAccountRange = 0;
     for (const QVariantList &r : accounts) {
         const int sums = general ? 1 : 2;
         accountRows.push_back({scratchText(r.value(0)), general ? QString(QStringLiteral("")) : scratchText(r.value(1)),
                                postedNumberText(r.value(sums).toDouble()),
                                postedNumberText(r.value(sums + 1).toDouble())});
+        outsideAccountRange += r.value(sums + 2).toLongLong();
     }
 
     QString lines = common;
     QVariantList lineValues = commonValues;
+    // The lines of the range lie among those counted above.
+    if (!inAccountRange.isEmpty() && outsideAccountRange == 0) {
+        lines += QStringLiteral(" and ") + inAccountRange;
+        lineValues += accountRangeValues;
+    }
     // The lines' order is left to the index fincd_ledger.
     addLikelyRange(db, lines, lineValues, QStringLiteral("find_dat"), from, to);
     const QString order = QStringLiteral(" order by ") + lineOrder().join(QStringLiteral(", "));

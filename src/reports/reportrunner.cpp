@@ -224,17 +224,19 @@ void addEqual(QString &sql, QVariantList &values, const QString &column, const Q
     values << value;
 }
 
+QString prefixUpperBound(const QString &prefix)
+{
+    QList<uint> points = prefix.toUcs4();
+    ++points.last();
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), points.size());
+}
+
 void addStartsWith(QString &sql, QVariantList &values, const QString &column, const QString &prefix)
 {
     if (prefix.isEmpty())
         return;
-    // Every text that begins with the prefix lies between it and the prefix
-    // with its last character one code point higher.
-    QList<uint> points = prefix.toUcs4();
-    ++points.last();
-    const QString above = QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), points.size());
     sql += QStringLiteral(" and %1 >= ? and %1 < ?").arg(column);
-    values << prefix << above;
+    values << prefix << prefixUpperBound(prefix);
 }
 
 } // namespace quelt

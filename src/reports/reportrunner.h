@@ -71,6 +71,10 @@ void addLikelyRange(const qdb::Connection &db, QString &sql, QVariantList &value
 /// Appends " and <column> = ?" with `value` bound; nothing when it is empty
 /// (a filter left blank).
 void addEqual(QString &sql, QVariantList &values, const QString &column, const QString &value);
+/// The end of the texts that begin with `prefix` (not empty): the prefix
+/// with its last character one code point higher, above every such text in
+/// byte order.
+QString prefixUpperBound(const QString &prefix);
 /// Appends a condition that `column` begins with `prefix` (nothing when it
 /// is empty), as a byte-order range that an index on the column serves.
 void addStartsWith(QString &sql, QVariantList &values, const QString &column, const QString &prefix);

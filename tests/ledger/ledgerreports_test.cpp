@@ -10,6 +10,10 @@
 #include <QMessageBox>
 #include <QTest>
 
+#include <algorithm>
+#include <map>
+#include <tuple>
+
 #include "common/globals.h"
 #include "ledger/accountanalysisreport.h"
 #include "ledger/accountlistreport.h"
@@ -22,6 +26,7 @@
 #include "ledger/monthlyposting.h"
 #include "ledger/openitemledgerreport.h"
 #include "ledger/voucherwindow.h"
+#include "ledger/voucherwriter.h"
 #include "ledgerfixture.h"
 #include "transferfixture.h"
 #include "platform/db/dataset.h"
@@ -56,6 +61,20 @@ ReportInput filters(const char *from, const char *to, const char *first = "", co
     set("acct2", last, false);
     set("part1", department, false);
     return in;
+}
+
+/// The lines a run's printout reads (its source "frDBDataSet2"), the
+/// `fields` of each joined by "|".
+QStringList printedLines(qdb::Connection &db, const ReportResult &result, const QStringList &fields)
+{
+    for (const ReportResult::PrintSource &source : result.printSources)
+        if (source.name == QStringLiteral("frDBDataSet2")) {
+            Expected<std::unique_ptr<qdb::Dataset>> opened = openRows(db, source.name, source.sql, source.values);
+            EXPECT_TRUE(opened) << opened.message().toStdString();
+            return opened ? qtest::rowsOf(**opened, fields) : QStringList();
+        }
+    ADD_FAILURE() << "no printed lines";
+    return {};
 }
 
 } // namespace
@@ -99,14 +118,7 @@ protected:
     QStringList printedLines(const QStringList &fields) { return printedLines(lastRun, fields); }
     QStringList printedLines(const ReportResult &result, const QStringList &fields)
     {
-        for (const ReportResult::PrintSource &source : result.printSources)
-            if (source.name == QStringLiteral("frDBDataSet2")) {
-                Expected<std::unique_ptr<qdb::Dataset>> opened = openRows(db(), source.name, source.sql, source.values);
-                EXPECT_TRUE(opened) << opened.message().toStdString();
-                return opened ? qtest::rowsOf(**opened, fields) : QStringList();
-            }
-        ADD_FAILURE() << "no printed lines";
-        return {};
+        return ::printedLines(db(), result, fields);
     }
     ReportResult lastRun;
     QStringList scratch(const char *table, const char *key, const QString &columns)
@@ -394,6 +406,165 @@ TEST_P(LedgerReportTest, TheGridReadsAPageAtATimeToTheLastLine)
 }
 
 QUELT_INSTANTIATE_ENGINES(LedgerReportTest);
+
+// The general ledger of a parent in the middle of the chart: vouchers the
+// writer stored mix lines of the parent 4111 (its own account and two
+// sub-accounts) with lines of 4110 before it and 4112 after it in account
+// order. The grid's pages, the printout and the openings are the lines and
+// sums of the parents asked for, in account, date, number and line order.
+class ParentLedgerTest : public LedgerTest {
+protected:
+    struct WrittenLine {
+        QString parent, account, date, number;
+        int sn = 0;
+        double debit = 0, credit = 0;
+    };
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LedgerTest::SetUp());
+        const QStringList neighbours{QStringLiteral("4110001"), QStringLiteral("4111"), QStringLiteral("4111001"),
+                                     QStringLiteral("4111002"), QStringLiteral("4112001")};
+        for (const QString &code : QStringList{QStringLiteral("1101001")} + neighbours)
+            storeAccount(code, S("科目") + code);
+        // Four vouchers of February (the openings of March), then two a day
+        // in March; some credit one account twice, told apart by line.
+        for (int k = 0; k < 28; ++k) {
+            Voucher v;
+            v.comp = kComp;
+            v.date = k < 4 ? QStringLiteral("2024/02/%1").arg(10 + k)
+                           : QStringLiteral("2024/03/%1").arg(1 + (k - 4) / 2, 2, 10, QLatin1Char('0'));
+            v.currency = QStringLiteral("NT$");
+            const auto credit = [&v](const QString &account, double amount) {
+                VoucherLine line;
+                line.account = account;
+                line.accountName = S("科目") + account;
+                line.credit = line.localCredit = amount;
+                v.lines.push_back(line);
+            };
+            credit(neighbours[k % 5], 10 + k);
+            credit(neighbours[(k * 3 + 1) % 5], 100 + k);
+            if (k % 4 == 0)
+                credit(neighbours[k % 5], 1000 + k);
+            VoucherLine cash;
+            cash.account = QStringLiteral("1101001");
+            for (const VoucherLine &line : v.lines)
+                cash.debit += line.credit;
+            cash.localDebit = cash.debit;
+            v.lines.insert(v.lines.begin(), cash);
+            v.computeTotals();
+            ASSERT_TRUE(VoucherWriter(db()).addVoucher(v).ok());
+            for (const VoucherLine &line : v.lines)
+                written.push_back(
+                    {line.account.left(4), line.account, v.date, v.number, line.sn, line.localDebit, line.localCredit});
+        }
+    }
+
+    /// The written lines of the parents `first` to `last` (blank: no bound)
+    /// in March, as "account|date|number|debit|credit" in account, date,
+    /// number and line order.
+    QStringList linesOf(const QString &first, const QString &last) const
+    {
+        std::vector<WrittenLine> kept;
+        for (const WrittenLine &line : written)
+            if ((first.isEmpty() || line.parent >= first) && (last.isEmpty() || line.parent <= last)
+                && line.date >= QStringLiteral("2024/03/01"))
+                kept.push_back(line);
+        std::ranges::sort(kept, {}, [](const WrittenLine &l) { return std::tie(l.account, l.date, l.number, l.sn); });
+        QStringList texts;
+        for (const WrittenLine &l : kept)
+            texts << QStringList{l.account, l.date, l.number, QString::number(l.debit), QString::number(l.credit)}.join(
+                u'|');
+        return texts;
+    }
+
+    /// The parents `first` to `last` with their February sums as
+    /// "parent|debit|credit".
+    QStringList openingsOf(const QString &first, const QString &last) const
+    {
+        std::map<QString, std::pair<double, double>> sums;
+        for (const WrittenLine &line : written)
+            if ((first.isEmpty() || line.parent >= first) && (last.isEmpty() || line.parent <= last)) {
+                std::pair<double, double> &sum = sums[line.parent];
+                if (line.date < QStringLiteral("2024/03/01")) {
+                    sum.first += line.debit;
+                    sum.second += line.credit;
+                }
+            }
+        QStringList texts;
+        for (const auto &[parent, sum] : sums)
+            texts << QStringList{parent, postedNumberText(sum.first), postedNumberText(sum.second)}.join(u'|');
+        return texts;
+    }
+
+    std::vector<WrittenLine> written;
+};
+
+TEST_P(ParentLedgerTest, AParentInTheMiddleOfTheChartPagesThroughItsOwnLines)
+{
+    const QStringList fields{QStringLiteral("find_acc"), QStringLiteral("find_dat"), QStringLiteral("find_no"),
+                             QStringLiteral("find_tdec"), QStringLiteral("find_tcre")};
+    const QStringList printed{QStringLiteral("P01"), QStringLiteral("P03"), QStringLiteral("P05"),
+                              QStringLiteral("P07"), QStringLiteral("P08")};
+    LedgerReport w(LedgerKind::General);
+    w.rowsDataset().setPageSize(4);
+    w.resize(800, 300);
+    w.show();
+    qui::DBGrid *grid = w.grid();
+    struct Case {
+        const char *name, *first, *last;
+        bool storedUnderAnotherParent = false;
+    } cases[] = {
+        {"one parent", "4111", "4111"},
+        {"a parent and the next", "4111", "4112"},
+        {"every parent up to one", "", "4111"},
+        {"every parent from one", "4111", ""},
+        // A database written elsewhere may hold a line whose parent is not
+        // its account's first four characters: it is listed under its parent.
+        {"a line stored under another parent", "4111", "4111", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.storedUnderAnotherParent) {
+            const auto moved = std::ranges::find_if(written, [](const WrittenLine &line) {
+                return line.account == QStringLiteral("4112001") && line.date >= QStringLiteral("2024/03/01");
+            });
+            ASSERT_NE(moved, written.end());
+            exec(QStringLiteral("update fincd set find_acct = '4111' where comp = ? and find_no = ? and find_sn = ?"),
+                 {kComp, moved->number, moved->sn});
+            moved->parent = QStringLiteral("4111");
+        }
+        const QStringList expected = linesOf(S(c.first), S(c.last));
+        ASSERT_GT(expected.size(), 12);
+        w.setFilterText(QStringLiteral("cda"), QStringLiteral("2024/03/01"));
+        w.setFilterText(QStringLiteral("cdb"), QStringLiteral("2024/03/31"));
+        w.setFilterText(QStringLiteral("acct1"), S(c.first));
+        w.setFilterText(QStringLiteral("acct2"), S(c.last));
+        QTest::mouseClick(w.queryButton(), Qt::LeftButton);
+        EXPECT_EQ(qtest::rowsOf(*w.rows(), fields), expected.mid(0, 4));
+        EXPECT_EQ(rowsText(QStringLiteral("select P01, P03, P04 from report1 where account = 'tester' and type = ? "
+                                          "order by qrowid"),
+                           {S("總明細")}),
+                  openingsOf(S(c.first), S(c.last)));
+        EXPECT_EQ(printedLines(db(), w.result(), printed), expected);
+
+        // Page by page: what the grid holds is always the first lines.
+        QApplication::processEvents();
+        EXPECT_LT(grid->model()->rowCount(), expected.size());
+        grid->setFocus();
+        for (int at = -1; grid->currentIndex().row() != at;) {
+            at = grid->currentIndex().row();
+            const QStringList held = qtest::rowsOf(*w.rows(), fields);
+            EXPECT_EQ(held, expected.mid(0, held.size()));
+            QTest::keyClick(grid, Qt::Key_PageDown);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(grid->currentIndex().row(), expected.size() - 1);
+        EXPECT_EQ(qtest::rowsOf(*w.rows(), fields), expected);
+    }
+}
+
+QUELT_INSTANTIATE_ENGINES(ParentLedgerTest);
 
 class JournalReportTest : public LedgerReportTest {
 protected:
