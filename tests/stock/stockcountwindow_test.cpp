@@ -44,6 +44,20 @@ protected:
     {
         return open<StockCountWindow>("storemg2", quelt::kind::stockCount);
     }
+    /// The stored count lines of `item`: book/counted/difference.
+    QStringList storedCount(const QString &item)
+    {
+        QStringList out;
+        for (const QVariantList &row :
+             db().rows(QStringLiteral("select item_q, item_q2, stock_num from stock_item where stock_type = ? "
+                                      "and item_no = ? order by stock_no"),
+                       {quelt::kind::stockCount, item}))
+            out << QStringLiteral("%1/%2/%3")
+                       .arg(row.value(0).toDouble())
+                       .arg(row.value(1).toDouble())
+                       .arg(row.value(2).toDouble());
+        return out;
+    }
 };
 
 TEST_P(StockCountTest, ChosenProductsComeWithTheirBookStock)
@@ -230,8 +244,13 @@ TEST_P(StockCountTest, ASavedCountPrintsBookCountedAndDifference)
 // buttons clicked with the mouse.
 class StoredCountTest : public StockCountTest {
 protected:
-    std::unique_ptr<StockCountWindow> shownCount()
+    /// No count stored: the window opens on a new one, its program folder
+    /// that of the terminal file.
+    std::unique_ptr<StockCountWindow> freshCount()
     {
+        exec(QStringLiteral("delete from stock_item where stock_type = ?"), {quelt::kind::stockCount});
+        exec(QStringLiteral("delete from stock_m where stock_type = ?"), {quelt::kind::stockCount});
+        main_app_path = m_folder.path();
         auto w = openCount();
         if (w)
             qtest::focusGridOf(*w, w->lineGrid(), QSize(1280, 900));
@@ -286,19 +305,14 @@ protected:
                       {QString::fromUtf8(item), kStore, date})
             .toDouble();
     }
-    /// The count's stored lines of `item`: number book/counted/difference.
-    QStringList storedCount(const QString &item)
+    /// The numbers of the stored counts.
+    QStringList storedNumbers()
     {
         QStringList out;
         for (const QVariantList &row :
-             db().rows(QStringLiteral("select stock_no, item_q, item_q2, stock_num from stock_item "
-                                      "where stock_type = ? and item_no = ? order by stock_no"),
-                       {quelt::kind::stockCount, item}))
-            out << QStringLiteral("%1 %2/%3/%4")
-                       .arg(row.value(0).toString())
-                       .arg(row.value(1).toDouble())
-                       .arg(row.value(2).toDouble())
-                       .arg(row.value(3).toDouble());
+             db().rows(QStringLiteral("select stock_no from stock_m where stock_type = ? order by stock_no"),
+                       {quelt::kind::stockCount}))
+            out << row.value(0).toString();
         return out;
     }
 
@@ -318,17 +332,14 @@ TEST_P(StoredCountTest, ABookTakenAgainOnAStoredCountLeavesOutItsOwnLines)
     } cases[] = {{"選擇產品", false}, {"載入全部產品", true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        exec(QStringLiteral("delete from stock_item where stock_type = ?"), {quelt::kind::stockCount});
-        exec(QStringLiteral("delete from stock_m where stock_type = ?"), {quelt::kind::stockCount});
-        auto w = shownCount();
-        ASSERT_TRUE(w);
-        ASSERT_TRUE(w->session().isNew());
+        auto w = freshCount();
+        ASSERT_TRUE(w && w->session().isNew());
         pickProducts(*w, {1});
         ASSERT_EQ(qtest::valuesOf(w->lines(), "item_q"), QStringList{"10"});
         ASSERT_TRUE(typeCounted(*w, 0, QStringLiteral("8")));
         click(w->toolbar()->saveButton());
         ASSERT_FALSE(w->session().isNew()) << lastText().toStdString();
-        ASSERT_EQ(storedCount(QStringLiteral("A001")), QStringList{"R1130517001 10/8/-2"});
+        ASSERT_EQ(storedCount(QStringLiteral("A001")), QStringList{"10/8/-2"});
 
         click(w->removeLineButton());
         ASSERT_EQ(w->lines().recordCount(), 0);
@@ -343,7 +354,8 @@ TEST_P(StoredCountTest, ABookTakenAgainOnAStoredCountLeavesOutItsOwnLines)
         EXPECT_DOUBLE_EQ(w->lines().valueAt(1, QStringLiteral("stock_num")).toDouble(), -2);
         click(w->toolbar()->saveButton());
         EXPECT_FALSE(w->session().headerEditing() || w->session().linesEditing()) << lastText().toStdString();
-        EXPECT_EQ(storedCount(QStringLiteral("A001")), QStringList{"R1130517001 10/8/-2"});
+        EXPECT_EQ(storedCount(QStringLiteral("A001")), QStringList{"10/8/-2"});
+        EXPECT_EQ(storedNumbers(), QStringList{"R1130517001"});
         EXPECT_DOUBLE_EQ(onHandUpTo("A001", QStringLiteral("2024/05/17")), 8);
         if (c.loadAll) { // every other line counted 0
             for (const char *item : {"A002", "A003"})
@@ -371,12 +383,8 @@ TEST_P(StoredCountTest, AStoredCountGivenAnotherDateReadsItsBooksAgainThere)
     } cases[] = {{"typed", false}, {"terminal file", true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        exec(QStringLiteral("delete from stock_item where stock_type = ?"), {quelt::kind::stockCount});
-        exec(QStringLiteral("delete from stock_m where stock_type = ?"), {quelt::kind::stockCount});
-        main_app_path = m_folder.path();
-        auto w = shownCount();
-        ASSERT_TRUE(w);
-        ASSERT_TRUE(w->session().isNew());
+        auto w = freshCount();
+        ASSERT_TRUE(w && w->session().isNew());
         auto countEight = [&] {
             if (c.byTerminal) {
                 loadTerminalRecords(*w, "W1,0,A001,8\r\n");
@@ -391,14 +399,16 @@ TEST_P(StoredCountTest, AStoredCountGivenAnotherDateReadsItsBooksAgainThere)
         countEight();
         click(w->toolbar()->saveButton());
         ASSERT_FALSE(w->session().isNew()) << lastText().toStdString();
-        ASSERT_EQ(storedCount(QStringLiteral("A001")), QStringList{"R1130502001 7/8/1"});
+        ASSERT_EQ(storedCount(QStringLiteral("A001")), QStringList{"7/8/1"});
+        ASSERT_EQ(storedNumbers(), QStringList{"R1130502001"});
 
         typeRemark(*w, QStringLiteral("date"));
         typeDate(*w, QStringLiteral("20240501"));
         ASSERT_EQ(w->session().number(), QStringLiteral("R1130501001"));
         click(w->toolbar()->saveButton());
         EXPECT_EQ(lastText(), QStringLiteral("帳面數在載入後已有異動，請刪除這些產品後重新選擇產品再盤點: A001"));
-        EXPECT_EQ(storedCount(QStringLiteral("A001")), QStringList{"R1130502001 7/8/1"});
+        EXPECT_EQ(storedCount(QStringLiteral("A001")), QStringList{"7/8/1"});
+        EXPECT_EQ(storedNumbers(), QStringList{"R1130502001"});
         EXPECT_DOUBLE_EQ(onHandUpTo("A001", QStringLiteral("2024/05/01")), 10);
 
         click(w->removeLineButton());
@@ -407,11 +417,10 @@ TEST_P(StoredCountTest, AStoredCountGivenAnotherDateReadsItsBooksAgainThere)
         countEight();
         click(w->toolbar()->saveButton());
         EXPECT_EQ(w->session().number(), QStringLiteral("R1130501001")) << lastText().toStdString();
-        EXPECT_EQ(storedCount(QStringLiteral("A001")), QStringList{"R1130501001 10/8/-2"});
+        EXPECT_EQ(storedCount(QStringLiteral("A001")), QStringList{"10/8/-2"});
+        EXPECT_EQ(storedNumbers(), QStringList{"R1130501001"});
         EXPECT_DOUBLE_EQ(onHandUpTo("A001", QStringLiteral("2024/05/01")), 8);
         EXPECT_DOUBLE_EQ(onHandUpTo("A001", QStringLiteral("2024/05/02")), 5);
-        EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m where stock_type = ?"), {quelt::kind::stockCount}),
-                  1);
     }
 }
 
@@ -445,20 +454,6 @@ protected:
     {
         return qtest::saveTradeDocument(other, quelt::kind::sale, QStringLiteral("C001"), kStore,
                                         {item, 3, {}, {}, {}});
-    }
-    /// The stored count lines of `item`: book/counted/difference.
-    QStringList storedCount(const QString &item)
-    {
-        QStringList out;
-        for (const QVariantList &row :
-             db().rows(QStringLiteral("select item_q, item_q2, stock_num from stock_item where stock_type = ? "
-                                      "and item_no = ? order by stock_no"),
-                       {quelt::kind::stockCount, item}))
-            out << QStringLiteral("%1/%2/%3")
-                       .arg(row.value(0).toDouble())
-                       .arg(row.value(1).toDouble())
-                       .arg(row.value(2).toDouble());
-        return out;
     }
 };
 
