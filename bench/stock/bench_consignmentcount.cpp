@@ -113,8 +113,8 @@ void PeriodSums(benchmark::State &state, bool pg)
         return;
     qdb::Connection &conn = *db;
     const quelt::stock::CountKind &kind = quelt::stock::countKind(QStringLiteral("寄賣盤點"));
-    const quelt::stock::CountScope scope{kComp, kParty, kStore, QStringLiteral("2023/12/31"),
-                                         QStringLiteral("2024/12/31")};
+    const quelt::stock::CountScope scope{
+        kComp, kParty, kStore, QStringLiteral("2023/12/31"), QStringLiteral("2024/12/31"), QString()};
     for (auto _ : state) {
         const auto counts = quelt::stock::loadAllCounts(conn, kind, scope, false);
         if (!counts || counts->size() != size_t(kVariants)) {

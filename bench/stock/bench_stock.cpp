@@ -80,8 +80,11 @@ void CountLoadAll(benchmark::State &state, bool pg)
             state.SkipWithError("no count");
             return;
         }
-        const auto groups =
-            quelt::stock::bookStock(conn, {kComp, kStore, QStringLiteral("2024/05/17"), QString(), false, QString()});
+        quelt::stock::StockScope scope;
+        scope.comp = kComp;
+        scope.store = kStore;
+        scope.date = QStringLiteral("2024/05/17");
+        const auto groups = quelt::stock::bookStock(conn, scope);
         if (!groups || groups->size() != size_t(kProducts)) {
             state.SkipWithError("book stock");
             return;

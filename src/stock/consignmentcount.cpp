@@ -1,6 +1,7 @@
 #include "stock/consignmentcount.h"
 
 #include "common/stockbalance.h"
+#include "stock/consignmentcountconversion.h"
 #include "stock/stockbook.h"
 
 #include <QSet>
@@ -39,6 +40,12 @@ Expected<std::vector<CountLine>> periodSums(qdb::Connection &db, const CountKind
     QVariantList values{scope.previousDate, scope.previousDate, kind.placedKind, scope.previousDate,
                         kind.returnedKind,  scope.comp,         scope.party,     scope.store,
                         kind.placedKind,    kind.returnedKind,  scope.date};
+    if (!scope.number.isEmpty()) {
+        // What the sheet's own conversions moved is no book of it.
+        sql += QStringLiteral(" and not (coalesce(srec_no, '') = ? and coalesce(srec_type, '') in (?, ?))");
+        values << scope.number << countConversionMark(kind, CountConversionWay::Differences)
+               << countConversionMark(kind, CountConversionWay::Returns);
+    }
     if (!itemNo.isEmpty()) {
         sql += QStringLiteral(" and item_no = ?");
         values << itemNo;

@@ -52,13 +52,16 @@ Expected<QString> previousCountDate(qdb::Connection &db, const CountKind &kind, 
 QString countDateFrom(const QString &date, const QString &previous);
 
 /// What a sheet counts: one party's consignment in one warehouse between
-/// the previous count (exclusive) and the count date (inclusive).
+/// the previous count (exclusive) and the count date (inclusive), without
+/// the documents the stored sheet `number` was turned into (the lines that
+/// cite it), when a number is given.
 struct CountScope {
     QString comp;
     QString party;
     QString store;
     QString previousDate;
     QString date;
+    QString number;
 };
 
 /// One product, colour and size on the sheet.

@@ -66,8 +66,12 @@ QString ConsignmentCountSheet::number() const
 
 CountScope ConsignmentCountSheet::scope() const
 {
-    return {main_comp, text(m_header, "stock_ip"), text(m_header, "stock_store"), text(m_header, "stock_date1"),
-            text(m_header, "stock_date")};
+    return {main_comp,
+            text(m_header, "stock_ip"),
+            text(m_header, "stock_store"),
+            text(m_header, "stock_date1"),
+            text(m_header, "stock_date"),
+            m_new ? QString() : number()};
 }
 
 Result ConsignmentCountSheet::openSheet(const QString &number)

@@ -45,6 +45,10 @@ Expected<std::vector<StockGroup>> sumStock(qdb::Connection &db, const StockScope
         sql += QStringLiteral(" and item_no = ?");
         values << scope.itemNo;
     }
+    if (!scope.ownNumber.isEmpty()) {
+        sql += QStringLiteral(" and not (coalesce(stock_type, '') = ? and coalesce(stock_no, '') = ?)");
+        values << scope.ownKind << scope.ownNumber;
+    }
     if (!itemNos.isEmpty()) {
         sql += QStringLiteral(" and item_no in (") + QStringLiteral("?, ").repeated(itemNos.size() - 1)
                + QStringLiteral("?)");
@@ -119,12 +123,12 @@ bool sameBook(const std::map<BookKey, double> &read, const std::map<BookKey, dou
 Result recheckBooks(qdb::Connection &db, const std::vector<BookRead> &reads)
 {
     // Products read alike (but for the product) are held and read again together.
-    using Scope = std::tuple<QString, QString, QString, QString, bool>;
+    using Scope = std::tuple<QString, QString, QString, QString, bool, QString, QString>;
     std::map<Scope, QStringList> products;
     std::map<std::pair<QString, QString>, QStringList> held;
     for (const BookRead &read : reads) {
         const StockScope &s = read.scope;
-        products[{s.comp, s.store, s.date, s.area, s.byColourSize}] << s.itemNo;
+        products[{s.comp, s.store, s.date, s.area, s.byColourSize, s.ownKind, s.ownNumber}] << s.itemNo;
         held[{s.comp, s.store}] << s.itemNo;
     }
     for (const auto &[place, items] : held)
@@ -134,7 +138,8 @@ Result recheckBooks(qdb::Connection &db, const std::vector<BookRead> &reads)
     constexpr qsizetype kChunk = 500;
     for (const auto &[key, items] : products) {
         StockScope scope;
-        std::tie(scope.comp, scope.store, scope.date, scope.area, scope.byColourSize) = key;
+        std::tie(scope.comp, scope.store, scope.date, scope.area, scope.byColourSize, scope.ownKind, scope.ownNumber) =
+            key;
         for (qsizetype from = 0; from < items.size(); from += kChunk) {
             const auto groups = sumStock(db, scope, false, QString(), items.mid(from, kChunk));
             if (!groups)

@@ -30,7 +30,9 @@ struct StockGroup {
 
 /// Which stock lines are summed: a warehouse's lines of the company dated
 /// up to `date` (text order of "yyyy/mm/dd"), of one bin when `area` is
-/// given, of one product when `itemNo` is.
+/// given, of one product when `itemNo` is, without the lines of the stored
+/// document `ownKind` + `ownNumber` when a number is given (a stored count's
+/// book leaves out the count itself).
 struct StockScope {
     QString comp;
     QString store;
@@ -38,6 +40,8 @@ struct StockScope {
     QString area;
     bool byColourSize = false;
     QString itemNo;
+    QString ownKind;
+    QString ownNumber;
 };
 
 /// A count's book stock per product (and colour and size), every sum

@@ -232,6 +232,10 @@ quelt::stock::StockScope StockCountWindow::bookScope() const
     scope.date = headerText("stock_date");
     scope.area = m_binEdit->text();
     scope.byColourSize = byColourSize();
+    if (!session().isNew()) { // a stored count's own lines are no book of it
+        scope.ownKind = countKind().word;
+        scope.ownNumber = session().currentNumber();
+    }
     return scope;
 }
 
@@ -319,11 +323,57 @@ quelt::Result StockCountWindow::recheckBooksRead()
         if (!counted.contains(itemNo))
             continue; // taken off the count
         reads.push_back(read);
+    }
+    const quelt::Expected<std::vector<quelt::stock::BookRead>> stored = storedBooksMoved();
+    if (!stored)
+        return stored.result();
+    reads.insert(reads.end(), stored->begin(), stored->end());
+    for (quelt::stock::BookRead &read : reads) {
         // The warehouse and date the lines are saved with.
-        reads.back().scope.store = headerText("stock_store");
-        reads.back().scope.date = headerText("stock_date");
+        read.scope.store = headerText("stock_store");
+        read.scope.date = headerText("stock_date");
     }
     return quelt::stock::recheckBooks(session().connection(), reads);
+}
+
+quelt::Expected<std::vector<quelt::stock::BookRead>> StockCountWindow::storedBooksMoved()
+{
+    std::vector<quelt::stock::BookRead> out;
+    if (session().isNew())
+        return out;
+    bool ok = true;
+    const std::vector<QVariantList> stored = session().connection().rows(
+        QStringLiteral(
+            "select stock_date, stock_store from stock_m where comp = ? and stock_type = ? and stock_no = ?"),
+        {main_comp, countKind().word, session().currentNumber()}, &ok);
+    if (!ok)
+        return quelt::Result::refused(session().connection().lastError());
+    if (!stored.empty() && stored.front().value(0).toString() == headerText("stock_date")
+        && stored.front().value(1).toString() == headerText("stock_store"))
+        return out; // booked where it is saved
+    // By product, its lines' books as stored, read as 選擇產品 would read
+    // them now: by colour and size when the box says so or a line has one.
+    std::map<QString, quelt::stock::BookRead> books;
+    for (int row = 1; row <= lines().recordCount(); ++row) {
+        auto value = [this, row](const char *field) { return lines().valueAt(row, QLatin1String(field)); };
+        const QString itemNo = value("item_no").toString();
+        if (m_booksRead.contains(itemNo))
+            continue; // read since the count was shown
+        quelt::stock::StockGroup group{itemNo, value("item_sp").toString(), value("item_sp1").toString(), QString(),
+                                       value("item_q").toDouble()};
+        auto [book, first] = books.try_emplace(itemNo);
+        if (first) {
+            book->second.scope = bookScope();
+            book->second.scope.itemNo = itemNo;
+            book->second.scope.area = value("stock_area").toString();
+        }
+        book->second.scope.byColourSize =
+            book->second.scope.byColourSize || !group.colour.isEmpty() || !group.size.isEmpty();
+        book->second.groups.push_back(group);
+    }
+    for (auto &[itemNo, book] : books)
+        out.push_back(std::move(book));
+    return out;
 }
 
 void StockCountWindow::countAsBooked()

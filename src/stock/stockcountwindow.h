@@ -65,8 +65,13 @@ private:
     bool appendBookLine(const QString &itemNo, double book, bool counted, const QString &colour, const QString &size);
     void showColourSizeColumns();
     /// The books read since the count was shown, of the products still on
-    /// it, read again inside the save (see recheckBooks).
+    /// it, and those of storedBooksMoved(), read again inside the save at
+    /// the date and warehouse it is saved with (see recheckBooks).
     quelt::Result recheckBooksRead();
+    /// For a stored count saved at another date or warehouse than it was
+    /// stored with: the books its stored lines hold, of the products not
+    /// read again since it was shown, to be read again where it is saved.
+    quelt::Expected<std::vector<quelt::stock::BookRead>> storedBooksMoved();
 
     QCheckBox *m_colourSizeBox = nullptr;
     QLineEdit *m_binEdit = nullptr;

@@ -141,7 +141,7 @@ protected:
 
     stock::CountScope scope(const KindCase &k) const
     {
-        return {kComp, text(k.party), kStore, QStringLiteral("2024/04/15"), QStringLiteral("2024/05/17")};
+        return {kComp, text(k.party), kStore, QStringLiteral("2024/04/15"), QStringLiteral("2024/05/17"), QString()};
     }
 
     std::unique_ptr<qtest::TestDatabase> m_db;

@@ -1,7 +1,8 @@
 // The consignment count window offscreen, for both Names: a new sheet,
 // the party through the picker with its previous count, load-all and its
 // refusal, the save, review locking save, delete and load and opening the
-// conversions, the stock lookup, the calendar, printing and the designer.
+// conversions, a converted sheet's book loaded again without its own
+// documents, the stock lookup, the calendar, printing and the designer.
 
 #include <QApplication>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -241,6 +243,54 @@ TEST_P(ConsignmentCountWindowTest, AReviewedSheetIsConvertedOnceEachWay)
         window.toolbar()->withdrawButton()->click();
         EXPECT_FALSE(window.convertDifferencesButton()->isEnabled());
         EXPECT_FALSE(window.lineGrid()->isReadOnly());
+    }
+}
+
+// A sheet counting 3 of the 5 the party held is reviewed and converted both
+// ways, then withdrawn. Its line taken off, 載入全部產品 takes the book again
+// without the sheet's own documents: 本期存貨 is the 5 held at the count
+// date (those documents leave nothing), 本期歸還 0; counted 3 by keys, the
+// sheet stores the 2 its documents sold.
+TEST_P(ConsignmentCountWindowTest, ABookLoadedAgainOnAConvertedSheetLeavesOutItsOwnDocuments)
+{
+    auto click = [](QAbstractButton *button) {
+        ASSERT_TRUE(button->isEnabled()) << button->text().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    for (const KindCase &c : kKinds) {
+        SCOPED_TRACE(c.word);
+        const QString party = QString::fromUtf8(c.party);
+        ASSERT_TRUE(storePlacement(QString::fromUtf8(c.placed), party));
+        main_stock_type = QString::fromUtf8(c.word);
+        ConsignmentCountWindow window;
+        qtest::focusGridOf(window, window.lineGrid());
+        countedSheet(window, party);
+        click(window.toolbar()->approveButton());
+        click(window.convertDifferencesButton());
+        click(window.convertReturnsButton());
+        ASSERT_EQ(count(QStringLiteral("select count(*) from stock_item where srec_no = ? and srec_type in (?, ?)"),
+                        {window.sheet().number(), main_stock_type,
+                         QString(QString::fromUtf8(c.placed) + QStringLiteral("結清"))}),
+                  3);
+        click(window.toolbar()->withdrawButton());
+
+        click(window.removeLineButton());
+        ASSERT_EQ(window.sheet().lines().recordCount(), 0);
+        click(window.loadAllButton());
+        qdb::Dataset &lines = window.sheet().lines();
+        ASSERT_EQ(lines.recordCount(), 1) << lastText().toStdString();
+        EXPECT_EQ(qtest::valuesOf(lines, "item_q1"), QStringList{"0"});
+        EXPECT_EQ(qtest::valuesOf(lines, "item_q2"), QStringList{"5"});
+        EXPECT_EQ(qtest::valuesOf(lines, "item_q3"), QStringList{"0"});
+        EXPECT_EQ(qtest::valuesOf(lines, "item_q4"), QStringList{"5"});
+        ASSERT_TRUE(qtest::typeIntoCell(window.lineGrid(), 0, "item_q5", QStringLiteral("3"),
+                                        qtest::CellOpening::FirstKey, Qt::Key_Tab));
+        click(window.toolbar()->saveButton());
+        EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item2 where stock_type = ? and stock_no = ? "
+                                       "and item_q4 = 5 and item_q5 = 3 and item_q6 = 2"),
+                        {main_stock_type, window.sheet().number()}),
+                  1)
+            << lastText().toStdString();
     }
 }
 

@@ -64,7 +64,11 @@ protected:
     void exec(const char *sql) { ASSERT_TRUE(db().exec(QString::fromUtf8(sql))) << db().lastError().toStdString(); }
     stock::StockScope scope() const
     {
-        return {kComp, kStore, QStringLiteral("2024/05/17"), QString(), false, QString()};
+        stock::StockScope s;
+        s.comp = kComp;
+        s.store = kStore;
+        s.date = QStringLiteral("2024/05/17");
+        return s;
     }
 
     std::unique_ptr<qtest::TestDatabase> m_db;

@@ -1,8 +1,10 @@
 // The stock count editor ("storemg2") driven offscreen: book stock per
 // product, colour and size and bin, the load of the whole warehouse, counted
 // quantities and their total, a new number after a date change, and the
-// barcode terminal's file with its messages and "error.txt"; a book another
-// clerk's sale moved while the count was open is refused, not stored.
+// barcode terminal's file with its messages and "error.txt"; a stored count
+// whose book is taken again leaves out its own lines, and one given another
+// date reads its books again there; a book another clerk's sale moved while
+// the count was open is refused, not stored.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +17,7 @@
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "platform/office/textcodec.h"
+#include "platform/ui/dbcontrols.h"
 #include "shell/recordtoolbar.h"
 #include "stock/stockcountwindow.h"
 #include "stockfixture.h"
@@ -40,6 +43,20 @@ protected:
     std::unique_ptr<StockCountWindow> openCount()
     {
         return open<StockCountWindow>("storemg2", quelt::kind::stockCount);
+    }
+    /// The stored count lines of `item`: book/counted/difference.
+    QStringList storedCount(const QString &item)
+    {
+        QStringList out;
+        for (const QVariantList &row :
+             db().rows(QStringLiteral("select item_q, item_q2, stock_num from stock_item where stock_type = ? "
+                                      "and item_no = ? order by stock_no"),
+                       {quelt::kind::stockCount, item}))
+            out << QStringLiteral("%1/%2/%3")
+                       .arg(row.value(0).toDouble())
+                       .arg(row.value(1).toDouble())
+                       .arg(row.value(2).toDouble());
+        return out;
     }
 };
 
@@ -221,6 +238,192 @@ TEST_P(StockCountTest, ASavedCountPrintsBookCountedAndDifference)
         EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n" << text.toStdString();
 }
 
+// ---------------------------------------------------------------- a stored count counted again
+
+// A clerk at the count window, shown and active: cells typed with keys,
+// buttons clicked with the mouse.
+class StoredCountTest : public StockCountTest {
+protected:
+    /// No count stored: the window opens on a new one, its program folder
+    /// that of the terminal file.
+    std::unique_ptr<StockCountWindow> freshCount()
+    {
+        exec(QStringLiteral("delete from stock_item where stock_type = ?"), {quelt::kind::stockCount});
+        exec(QStringLiteral("delete from stock_m where stock_type = ?"), {quelt::kind::stockCount});
+        main_app_path = m_folder.path();
+        auto w = openCount();
+        if (w)
+            qtest::focusGridOf(*w, w->lineGrid(), QSize(1280, 900));
+        return w;
+    }
+    static void click(QAbstractButton *button)
+    {
+        ASSERT_TRUE(button->isEnabled()) << button->text().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    /// The counted quantity of line `row` (0-based) typed into its cell.
+    static bool typeCounted(StockCountWindow &w, int row, const QString &counted)
+    {
+        return qtest::typeIntoCell(w.lineGrid(), row, "item_q2", counted, qtest::CellOpening::FirstKey, Qt::Key_Tab);
+    }
+    /// Digits typed into the date box, which is then left.
+    static void typeDate(StockCountWindow &w, const QString &digits)
+    {
+        qui::DBMaskEdit *edit = w.dateEdit();
+        ASSERT_FALSE(edit->isReadOnly());
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, digits);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+    /// A remark typed: the stored count is being edited.
+    static void typeRemark(StockCountWindow &w, const QString &text)
+    {
+        auto *memo = w.findChild<qui::DBEdit *>(QStringLiteral("memoEdit"));
+        ASSERT_TRUE(memo);
+        memo->setFocus();
+        QTest::keyClicks(memo, text);
+        QTest::keyClick(memo, Qt::Key_Tab);
+    }
+    /// A terminal file of `records` read into the count through its box and "載入盤點機".
+    void loadTerminalRecords(StockCountWindow &w, const QByteArray &records)
+    {
+        QFile file(m_folder.filePath(QStringLiteral("盤點.txt")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(records);
+        file.close();
+        qtest::typeInto(w.fileEdit(), file.fileName());
+        script->clear();
+        click(w.loadFileButton());
+        EXPECT_EQ(lastText(), QStringLiteral("轉檔完成!"));
+    }
+    /// The stock of `item` in the warehouse summed up to `date`.
+    double onHandUpTo(const char *item, const QString &date)
+    {
+        return scalar(QStringLiteral("select coalesce(sum(stock_num), 0) from stock_item where item_no = ? "
+                                     "and stock_store = ? and stock_date <= ?"),
+                      {QString::fromUtf8(item), kStore, date})
+            .toDouble();
+    }
+    /// The numbers of the stored counts.
+    QStringList storedNumbers()
+    {
+        QStringList out;
+        for (const QVariantList &row :
+             db().rows(QStringLiteral("select stock_no from stock_m where stock_type = ? order by stock_no"),
+                       {quelt::kind::stockCount}))
+            out << row.value(0).toString();
+        return out;
+    }
+
+    QTemporaryDir m_folder;
+};
+
+// A count of 8 of A001 (book 10) is stored. The clerk takes its line off,
+// takes the book again (by 選擇產品, or by 載入全部產品 on the count left
+// without lines) and counts 8 once more: the book shown is the 10 the
+// warehouse holds without the count's own -2, and after 存檔 the stock up to
+// the count date is what was counted.
+TEST_P(StoredCountTest, ABookTakenAgainOnAStoredCountLeavesOutItsOwnLines)
+{
+    const struct {
+        const char *name;
+        bool loadAll;
+    } cases[] = {{"選擇產品", false}, {"載入全部產品", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = freshCount();
+        ASSERT_TRUE(w && w->session().isNew());
+        pickProducts(*w, {1});
+        ASSERT_EQ(qtest::valuesOf(w->lines(), "item_q"), QStringList{"10"});
+        ASSERT_TRUE(typeCounted(*w, 0, QStringLiteral("8")));
+        click(w->toolbar()->saveButton());
+        ASSERT_FALSE(w->session().isNew()) << lastText().toStdString();
+        ASSERT_EQ(storedCount(QStringLiteral("A001")), QStringList{"10/8/-2"});
+
+        click(w->removeLineButton());
+        ASSERT_EQ(w->lines().recordCount(), 0);
+        if (c.loadAll)
+            click(w->loadAllButton());
+        else
+            pickProducts(*w, {1});
+        ASSERT_GE(w->lines().recordCount(), 1);
+        ASSERT_EQ(w->lines().valueAt(1, QStringLiteral("item_no")).toString(), QStringLiteral("A001"));
+        EXPECT_DOUBLE_EQ(w->lines().valueAt(1, QStringLiteral("item_q")).toDouble(), 10);
+        ASSERT_TRUE(typeCounted(*w, 0, QStringLiteral("8")));
+        EXPECT_DOUBLE_EQ(w->lines().valueAt(1, QStringLiteral("stock_num")).toDouble(), -2);
+        click(w->toolbar()->saveButton());
+        EXPECT_FALSE(w->session().headerEditing() || w->session().linesEditing()) << lastText().toStdString();
+        EXPECT_EQ(storedCount(QStringLiteral("A001")), QStringList{"10/8/-2"});
+        EXPECT_EQ(storedNumbers(), QStringList{"R1130517001"});
+        EXPECT_DOUBLE_EQ(onHandUpTo("A001", QStringLiteral("2024/05/17")), 8);
+        if (c.loadAll) { // every other line counted 0
+            for (const char *item : {"A002", "A003"})
+                EXPECT_DOUBLE_EQ(onHandUpTo(item, QStringLiteral("2024/05/17")), 0) << item;
+        }
+    }
+}
+
+// 10 of A001 up to 05/01, a sale of 3 on 05/02. A count dated 05/02 (book 7,
+// counted 8) is stored; the clerk corrects its date to 05/01: the save reads
+// the book at 05/01 again (10, not 7) and is refused naming A001, leaving the
+// stored count as it was. The product taken again gives book 10; counted 8
+// (typed, or read from the terminal's file), the count is stored under its
+// new date and number, and the stock up to 05/01 is 8.
+TEST_P(StoredCountTest, AStoredCountGivenAnotherDateReadsItsBooksAgainThere)
+{
+    ASSERT_TRUE(qtest::Document(quelt::kind::sale, QStringLiteral("S1130502001"))
+                    .date(QStringLiteral("2024/05/02"))
+                    .line(QStringLiteral("A001"), 3, 50)
+                    .store(db(), kComp));
+    ASSERT_DOUBLE_EQ(onHandUpTo("A001", QStringLiteral("2024/05/02")), 7);
+    const struct {
+        const char *name;
+        bool byTerminal;
+    } cases[] = {{"typed", false}, {"terminal file", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = freshCount();
+        ASSERT_TRUE(w && w->session().isNew());
+        auto countEight = [&] {
+            if (c.byTerminal) {
+                loadTerminalRecords(*w, "W1,0,A001,8\r\n");
+                return;
+            }
+            ASSERT_TRUE(typeCounted(*w, 0, QStringLiteral("8")));
+        };
+        typeDate(*w, QStringLiteral("20240502"));
+        ASSERT_EQ(w->session().number(), QStringLiteral("R1130502001"));
+        pickProducts(*w, {1});
+        ASSERT_EQ(qtest::valuesOf(w->lines(), "item_q"), QStringList{"7"});
+        countEight();
+        click(w->toolbar()->saveButton());
+        ASSERT_FALSE(w->session().isNew()) << lastText().toStdString();
+        ASSERT_EQ(storedCount(QStringLiteral("A001")), QStringList{"7/8/1"});
+        ASSERT_EQ(storedNumbers(), QStringList{"R1130502001"});
+
+        typeRemark(*w, QStringLiteral("date"));
+        typeDate(*w, QStringLiteral("20240501"));
+        ASSERT_EQ(w->session().number(), QStringLiteral("R1130501001"));
+        click(w->toolbar()->saveButton());
+        EXPECT_EQ(lastText(), QStringLiteral("帳面數在載入後已有異動，請刪除這些產品後重新選擇產品再盤點: A001"));
+        EXPECT_EQ(storedCount(QStringLiteral("A001")), QStringList{"7/8/1"});
+        EXPECT_EQ(storedNumbers(), QStringList{"R1130502001"});
+        EXPECT_DOUBLE_EQ(onHandUpTo("A001", QStringLiteral("2024/05/01")), 10);
+
+        click(w->removeLineButton());
+        pickProducts(*w, {1});
+        ASSERT_EQ(qtest::valuesOf(w->lines(), "item_q"), QStringList{"10"});
+        countEight();
+        click(w->toolbar()->saveButton());
+        EXPECT_EQ(w->session().number(), QStringLiteral("R1130501001")) << lastText().toStdString();
+        EXPECT_EQ(storedCount(QStringLiteral("A001")), QStringList{"10/8/-2"});
+        EXPECT_EQ(storedNumbers(), QStringList{"R1130501001"});
+        EXPECT_DOUBLE_EQ(onHandUpTo("A001", QStringLiteral("2024/05/01")), 8);
+        EXPECT_DOUBLE_EQ(onHandUpTo("A001", QStringLiteral("2024/05/02")), 5);
+    }
+}
+
 // ---------------------------------------------------------------- another clerk's sale
 
 class StockCountSaleTest : public StockCountTest {
@@ -251,20 +454,6 @@ protected:
     {
         return qtest::saveTradeDocument(other, quelt::kind::sale, QStringLiteral("C001"), kStore,
                                         {item, 3, {}, {}, {}});
-    }
-    /// The stored count lines of `item`: book/counted/difference.
-    QStringList storedCount(const QString &item)
-    {
-        QStringList out;
-        for (const QVariantList &row :
-             db().rows(QStringLiteral("select item_q, item_q2, stock_num from stock_item where stock_type = ? "
-                                      "and item_no = ? order by stock_no"),
-                       {quelt::kind::stockCount, item}))
-            out << QStringLiteral("%1/%2/%3")
-                       .arg(row.value(0).toDouble())
-                       .arg(row.value(1).toDouble())
-                       .arg(row.value(2).toDouble());
-        return out;
     }
 };
 
@@ -347,3 +536,4 @@ TEST_P(StockCountSaleTest, ASaleSavedWhileACountIsSavedWaitsForIt)
 
 QUELT_INSTANTIATE_ENGINES(StockCountTest);
 QUELT_INSTANTIATE_ENGINES(StockCountSaleTest);
+QUELT_INSTANTIATE_ENGINES(StoredCountTest);
