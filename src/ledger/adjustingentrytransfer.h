@@ -9,7 +9,9 @@
 // with their decimals (15 significant digits); a line whose L is 0 is left
 // out and the next takes the following number. Each voucher takes the
 // currency (code, rate and pattern) of its own row. A row whose currency
-// the company lacks is named and skipped, so no voucher of nothing is made.
+// the company lacks is named and skipped, so no voucher of nothing is made;
+// so is a row whose amount, currency or description another clerk saved
+// otherwise after the list was loaded.
 //
 //   AdjustingEntryFamily family(db, comp, user, today);
 //   VoucherTransfer transfer(db, family, comp);
@@ -42,6 +44,11 @@ public:
     Result prepare(const QString &choice, const QString &user) override;
     Expected<TransferVoucher> voucherFor(const qdb::Dataset &record) const override;
     QString recordName(const qdb::Dataset &record) const override;
+    /// The instalment's amount, currency and description as listed.
+    QStringList listedColumns() const override
+    {
+        return {QStringLiteral("sam_num"), QStringLiteral("sam_cur"), QStringLiteral("sam_memo")};
+    }
 
 private:
     struct EntryLine {

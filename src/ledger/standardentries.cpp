@@ -50,19 +50,24 @@ Result holdOpenEntry(qdb::Connection &connection, const QVariantList &key, bool 
     return Result();
 }
 
+// Header, lines and schedule of the entry `key` still stored as shown.
+Result storedAsShown(qdb::Connection &connection, const QVariantList &key, const ShownEntry &shown)
+{
+    const QString where = QStringLiteral("comp = ? and sam_type = ? and sam_no = ?");
+    return keptAsShown(connection, key,
+                       {{&shown.header, QStringLiteral("finsam_m"), where, QStringLiteral("sam_no")},
+                        {&shown.lines, QStringLiteral("finsam_d"), where, QStringLiteral("sam_sn")},
+                        {&shown.schedule, QStringLiteral("finsam_p"), where, QStringLiteral("sam_date")}});
+}
+
 } // namespace
 
 Result holdShownEntry(qdb::Connection &connection, const QString &comp, const QString &kind, const QString &number,
-                      const EntryKeys &shown, const QStringList &keptDates)
+                      const ShownEntry &shown, const QStringList &keptDates)
 {
     const QVariantList key{comp, kind, number};
     if (Result open = holdOpenEntry(connection, key, false); !open)
         return open;
-    const auto lines = readRows(
-        connection, QStringLiteral("select sam_sn from finsam_d where comp = ? and sam_type = ? and sam_no = ?"), key,
-        QStringLiteral("分錄讀取失敗!"));
-    if (!lines)
-        return lines.result();
     // Held too: a transfer putting a row into a voucher meanwhile is waited for.
     const auto schedule = readHeldRows(
         connection,
@@ -70,23 +75,10 @@ Result holdShownEntry(qdb::Connection &connection, const QString &comp, const QS
         QStringLiteral("分攤明細讀取失敗!"));
     if (!schedule)
         return schedule.result();
-    EntryKeys stored;
-    for (const QVariantList &line : *lines)
-        stored.lines << QString::number(line.value(0).toLongLong());
-    bool transferredGone = false;
-    for (const QVariantList &row : *schedule) {
-        const QString date = row.value(0).toString();
-        stored.schedule << date;
-        if (!row.value(1).toString().trimmed().isEmpty() && !keptDates.contains(date))
-            transferredGone = true;
-    }
-    stored.lines.sort();
-    stored.schedule.sort();
-    if (!(stored == shown))
-        return Result::refused(kChangedMeanwhile);
-    if (transferredGone)
-        return Result::refused(QStringLiteral("已拋轉傳票不刪除！"));
-    return Result();
+    for (const QVariantList &row : *schedule)
+        if (!row.value(1).toString().trimmed().isEmpty() && !keptDates.contains(row.value(0).toString()))
+            return Result::refused(QStringLiteral("已拋轉傳票不刪除！"));
+    return storedAsShown(connection, key, shown);
 }
 
 Result claimEntryNumber(qdb::Connection &connection, const QString &comp, const QString &kind, const QString &number)
@@ -134,17 +126,33 @@ Expected<QStringList> scheduleDates(const QString &from, int periods)
 }
 
 Result writeEntryApproval(qdb::Connection &connection, const QString &comp, const QString &kind, const QString &number,
-                          const QString &by, const QString &on)
+                          const QString &by, const QString &on, const ShownEntry *shown)
 {
     const QString shownState =
         by.isEmpty() ? QStringLiteral("coalesce(sam_lock, '') <> ''") : QStringLiteral("coalesce(sam_lock, '') = ''");
-    return setShownMark(connection,
-                        QStringLiteral("update finsam_m set sam_lock = ?, sam_locktime = ? "
-                                       "where comp = ? and sam_type = ? and sam_no = ? and ")
-                            + shownState,
-                        {by, on, comp, kind, number},
-                        QStringLiteral("select count(*) from finsam_m where comp = ? and sam_type = ? and sam_no = ?"),
-                        {comp, kind, number});
+    const QVariantList key{comp, kind, number};
+    qdb::Transaction transaction(connection);
+    if (shown) {
+        const auto held = readHeldRows(
+            connection, QStringLiteral("select sam_no from finsam_m where comp = ? and sam_type = ? and sam_no = ?"),
+            key, QStringLiteral("分錄讀取失敗!"));
+        if (!held)
+            return held.result();
+        if (held->empty())
+            return Result::refused(kGoneMeanwhile);
+        if (Result same = storedAsShown(connection, key, *shown); !same)
+            return same;
+    }
+    Result marked = setShownMark(
+        connection,
+        QStringLiteral("update finsam_m set sam_lock = ?, sam_locktime = ? "
+                       "where comp = ? and sam_type = ? and sam_no = ? and ")
+            + shownState,
+        QVariantList{by, on} + key,
+        QStringLiteral("select count(*) from finsam_m where comp = ? and sam_type = ? and sam_no = ?"), key);
+    if (marked && !transaction.commit())
+        marked = Result::refused(connection.lastError());
+    return marked;
 }
 
 } // namespace quelt

@@ -264,17 +264,7 @@ void StandardEntryWindow::readDetails()
             setUpScheduleRules();
         applyAmountMask();
     }
-    m_shownKeys = {};
-    for (m_lines.first(); !m_lines.eof(); m_lines.next())
-        m_shownKeys.lines << QString::number(m_lines.fieldByName(QStringLiteral("sam_sn")).asInteger());
-    m_lines.first();
-    if (m_kind.scheduled && m_schedule.isActive()) {
-        for (m_schedule.first(); !m_schedule.eof(); m_schedule.next())
-            m_shownKeys.schedule << field(m_schedule, "sam_date");
-        m_schedule.first();
-    }
-    m_shownKeys.lines.sort();
-    m_shownKeys.schedule.sort();
+    m_shown = {quelt::ShownRows::of(m_header), quelt::ShownRows::of(m_lines), quelt::ShownRows::of(m_schedule)};
     m_numberEdit->setReadOnly(!isNewRecord());
     qui::setBackground(m_numberEdit, isNewRecord() ? 0xFFFFFFu : 0xC0C0C0u);
     showStamps();
@@ -436,9 +426,8 @@ std::optional<QString> StandardEntryWindow::writeRecord()
     // so a refused new entry stays new.
     const auto write = [&]() -> quelt::Result {
         qdb::Transaction transaction(db());
-        quelt::Result held = adding
-                                 ? quelt::claimEntryNumber(db(), main_comp, m_kind.word, number)
-                                 : quelt::holdShownEntry(db(), main_comp, m_kind.word, number, m_shownKeys, keptDates);
+        quelt::Result held = adding ? quelt::claimEntryNumber(db(), main_comp, m_kind.word, number)
+                                    : quelt::holdShownEntry(db(), main_comp, m_kind.word, number, m_shown, keptDates);
         if (!held)
             return held;
         if (m_header.isEditing() && !m_header.post())
@@ -455,11 +444,10 @@ std::optional<QString> StandardEntryWindow::writeRecord()
     };
     const quelt::Result written = write();
     if (!written) {
-        if (!written.message().isEmpty())
-            quelt::dataError(written.message());
+        tellRefusedWrite(written); // nothing written
         if (written.message() == QStringLiteral("分錄編號重複！"))
             m_numberEdit->setFocus();
-        return std::nullopt; // nothing written; the edits stay
+        return std::nullopt;
     }
     return number;
 }
@@ -492,7 +480,7 @@ bool StandardEntryWindow::showNeighbour(bool forward)
 
 quelt::Result StandardEntryWindow::storeApproval(const QString &by, const QString &on)
 {
-    return quelt::writeEntryApproval(db(), main_comp, m_kind.word, shownNumber(), by, on);
+    return quelt::writeEntryApproval(db(), main_comp, m_kind.word, shownNumber(), by, on, &m_shown);
 }
 
 void StandardEntryWindow::browse()

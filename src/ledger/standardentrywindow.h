@@ -94,7 +94,7 @@ private:
     QStringList m_departments;
     int m_lineCounter = 0;
     QVariantList m_newEntryValues;
-    quelt::EntryKeys m_shownKeys; // the stored rows as read, decided again at the save
+    quelt::ShownEntry m_shown; // the stored rows as read, decided again by save and approval
 
     qui::DBEdit *m_numberEdit = nullptr;
     QPushButton *m_browseButton = nullptr;

@@ -8,6 +8,7 @@
 #include "ledger/voucherentry.h"
 #include "ledger/voucherlines.h"
 #include "ledger/vouchertotalsbar.h"
+#include "ledger/voucherwriter.h"
 #include "master/listrules.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
@@ -178,6 +179,16 @@ void VoucherEditorWindow::save()
         return;
     const std::optional<QString> saved = writeRecord();
     if (saved && !showNumber(*saved))
+        showDefault();
+}
+
+void VoucherEditorWindow::tellRefusedWrite(const quelt::Result &refusal)
+{
+    if (!refusal.message().isEmpty())
+        quelt::dataError(refusal);
+    if (!quelt::refusedAsChangedMeanwhile(refusal) || isNewRecord())
+        return;
+    if (const QString number = shownNumber(); !showNumber(number))
         showDefault();
 }
 

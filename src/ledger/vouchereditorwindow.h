@@ -154,6 +154,10 @@ protected:
     /// The kind's own controls follow the state (after the toolbar).
     virtual void updateOwnActions() {}
 
+    /// Tells a refused write. One refused because another clerk changed,
+    /// approved or deleted the record after it was shown shows it as it is
+    /// stored now (the edits go); any other keeps the edits.
+    void tellRefusedWrite(const quelt::Result &refusal);
     /// Remembers the shown number before a new record starts, for "取消".
     void rememberNumberBeforeNew();
     /// Appends a line after posting the edited one; false when that was refused.

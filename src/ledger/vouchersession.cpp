@@ -25,6 +25,7 @@ Expected<bool> VoucherSession::openWhere(const QString &where, const QVariantLis
         return Result::refused(m_header.lastError());
     if (Result read = readLines(); !read)
         return read;
+    m_shown = {ShownRows::of(m_header), ShownRows::of(m_lines)};
     return !m_header.isEmpty();
 }
 
@@ -136,7 +137,6 @@ Voucher VoucherSession::voucher() const
     v.memo1 = headerText("finm_memo1");
     v.memo2 = headerText("finm_memo2");
     v.memo3 = headerText("finm_memo3");
-    v.temp = headerText("finm_temp");
     v.savedBy = headerText("finm_save");
     v.savedOn = headerText("finm_savetime");
     v.approvedBy = headerText("finm_lock");
@@ -152,7 +152,7 @@ Result VoucherSession::save(Voucher &voucher, bool *renumbered)
 {
     if (Result prepared = prepareEnteredVoucher(voucher); !prepared)
         return prepared;
-    return isNew() ? addVoucher(voucher, renumbered) : replaceVoucher(voucher, ShownVoucher::inEntry());
+    return isNew() ? addVoucher(voucher, renumbered) : replaceVoucher(voucher, ShownVoucher::inEntry(&m_shown));
 }
 
 Result VoucherSession::remove(const ShownVoucher &shown)
@@ -162,7 +162,7 @@ Result VoucherSession::remove(const ShownVoucher &shown)
 
 Result VoucherSession::setApproval(const QString &by, const QString &on)
 {
-    return VoucherWriter(m_connection).setApproval(m_comp, shownNumber(), by, on);
+    return VoucherWriter(m_connection).setApproval(m_comp, shownNumber(), by, on, m_shown);
 }
 
 Result VoucherSession::addVoucher(Voucher &voucher, bool *renumbered,

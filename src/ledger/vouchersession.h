@@ -68,19 +68,21 @@ public:
 
     /// A new voucher takes the next number of its date.
     Result renumber();
-    /// The voucher shown, as the writer takes it.
+    /// The voucher shown, as the writer takes it; the posted mark of the
+    /// opening voucher (`finm_temp`) is none of it.
     Voucher voucher() const;
 
     /// Hand entry's save: the balance check (lines rounding to nothing go,
     /// amounts rounded, totals), then a new voucher added (renumbered when
     /// its number was taken meanwhile) or a stored one replaced, refused
-    /// when another clerk deleted or approved it meanwhile.
+    /// when another clerk deleted, approved or saved it after it was shown.
     Result save(Voucher &voucher, bool *renumbered = nullptr);
     /// The shown voucher deleted; refused as `shown` says (voucher entry's
     /// window: ShownVoucher::inEntry(), deleted or approved meanwhile).
     Result remove(const ShownVoucher &shown = {});
     /// The approval of the shown voucher written at once (empty texts
-    /// withdraw it); refused when it is gone or no longer as shown.
+    /// withdraw it); refused when it is gone or no longer stored as shown
+    /// (another clerk approved, withdrew or saved it meanwhile).
     Result setApproval(const QString &by, const QString &on);
 
     // The writing part, every writer's way into the voucher store; see
@@ -97,6 +99,7 @@ private:
     qdb::Dataset m_lines;
     int m_lineCounter = 0;
     QVariantList m_newValues; // a new header's values as started
+    ShownVoucherRows m_shown; // the stored voucher as read, decided on again by save and approval
 };
 
 } // namespace quelt

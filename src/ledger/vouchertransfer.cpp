@@ -274,15 +274,20 @@ Result VoucherTransfer::load(qdb::Dataset &list, const QString &choice, const QS
     return Result();
 }
 
-QString VoucherTransfer::keyCondition(const qdb::Dataset &record, QVariantList &values) const
+QString VoucherTransfer::keyFilter(const qdb::Dataset &record, QVariantList &values) const
 {
-    QString sql = QStringLiteral(" where comp = ?");
+    QString sql = QStringLiteral("comp = ?");
     values << m_comp;
     for (const QString &key : m_family.keyColumns()) {
         sql += QStringLiteral(" and %1 = ?").arg(key);
         values << record.fieldByName(key).value();
     }
     return sql;
+}
+
+QString VoucherTransfer::keyCondition(const qdb::Dataset &record, QVariantList &values) const
+{
+    return QStringLiteral(" where ") + keyFilter(record, values);
 }
 
 Result VoucherTransfer::writeBack(const qdb::Dataset &record, const QString &number)
@@ -306,8 +311,25 @@ Result VoucherTransfer::claim(const qdb::Dataset &record, const QString &number,
                         + QStringLiteral(" and (finc_no is null or finc_no = '')");
     if (!m_connection.exec(sql, values))
         return Result::refused(m_connection.lastError());
-    if (m_connection.affectedRows() > 0)
-        return Result();
+    if (m_connection.affectedRows() > 0) {
+        const QStringList columns = m_family.listedColumns();
+        if (columns.isEmpty())
+            return Result();
+        // Claimed, so held: still as listed, or the whole record rolls back.
+        ShownRows listed{columns, {{}}};
+        for (const QString &column : columns)
+            listed.rows.front() << record.fieldByName(column).value();
+        QVariantList keyValues;
+        const QString key = keyFilter(record, keyValues);
+        const Expected<bool> same =
+            listed.stillStored(m_connection, m_family.table(), key, keyValues, QStringLiteral("comp"));
+        if (!same)
+            return same.result();
+        if (*same)
+            return Result();
+        heldBy = QStringLiteral("");
+        return Result::refused(kChangedMeanwhile);
+    }
     QVariantList keyValues;
     const auto held = readRows(
         m_connection, QStringLiteral("select finc_no from %1").arg(m_family.table()) + keyCondition(record, keyValues),

@@ -79,6 +79,11 @@ public:
     virtual Expected<TransferVoucher> voucherFor(const qdb::Dataset &record) const = 0;
     /// How messages name a listed record ("銷貨 R1130501001").
     virtual QString recordName(const qdb::Dataset &record) const = 0;
+    /// The record's columns its voucher is made from as listed (an
+    /// instalment's amount), when another clerk may change them: a record
+    /// stored otherwise when it is claimed is named and skipped
+    /// ("資料已被其他使用者修改，請重新查詢！"). None by default.
+    virtual QStringList listedColumns() const { return {}; }
     /// Runs in the transaction that empties the voucher number `number` of
     /// the record the list stands on: undoes what a second transfer would
     /// otherwise write twice.
@@ -208,10 +213,13 @@ public:
 
 private:
     Result writeBack(const qdb::Dataset &record, const QString &number);
-    /// Writes `number` onto the record when it has no voucher yet; refused
-    /// otherwise with `heldBy` set to the voucher holding it (empty when the
-    /// record is gone).
+    /// Writes `number` onto the record when it has no voucher yet and holds
+    /// the family's listed columns as listed; refused otherwise with `heldBy`
+    /// set to the voucher holding it (empty when the record is gone or was
+    /// changed).
     Result claim(const qdb::Dataset &record, const QString &number, QString &heldBy);
+    /// "comp = ? and " the key columns "= ?" of `record`, their values appended.
+    QString keyFilter(const qdb::Dataset &record, QVariantList &values) const;
     QString keyCondition(const qdb::Dataset &record, QVariantList &values) const;
 
     qdb::Connection &m_connection;

@@ -389,8 +389,10 @@ std::optional<QString> VoucherWindow::writeRecord()
         voucher.savedOn = todayText();
     }
     bool renumbered = false;
-    if (!quelt::dataError(m_session.save(voucher, &renumbered)))
-        return std::nullopt; // nothing written; the edits stay
+    if (const quelt::Result saved = m_session.save(voucher, &renumbered); !saved) {
+        tellRefusedWrite(saved); // nothing written
+        return std::nullopt;
+    }
     if (renumbered)
         qui::messageBox(QStringLiteral("單號重複自動續編!"), QStringLiteral("警告"), QMessageBox::Warning);
     return voucher.number;

@@ -2,6 +2,8 @@
 
 #include "common/dbread.h"
 #include "common/numfmt.h"
+#include "platform/db/dataset.h"
+#include "platform/db/values.h"
 
 #include <QDate>
 
@@ -125,19 +127,26 @@ Result VoucherWriter::writeLines(Voucher &voucher)
 // again: a second save waiting on its row would then find it gone.
 Result VoucherWriter::writeHeader(const Voucher &voucher, bool stored)
 {
-    static const QStringList columns{
-        QStringLiteral("finm_dat"),   QStringLiteral("finm_type"),    QStringLiteral("finm_cur"),
-        QStringLiteral("finm_num"),   QStringLiteral("finm_for"),     QStringLiteral("finm_pre"),
-        QStringLiteral("finm_dat2"),  QStringLiteral("finm_user"),    QStringLiteral("finm_deb"),
-        QStringLiteral("finm_dcou"),  QStringLiteral("finm_cre"),     QStringLiteral("finm_ccou"),
-        QStringLiteral("finm_memo1"), QStringLiteral("finm_memo2"),   QStringLiteral("finm_memo3"),
-        QStringLiteral("finm_temp"),  QStringLiteral("finm_save"),    QStringLiteral("finm_savetime"),
-        QStringLiteral("finm_lock"),  QStringLiteral("finm_locktime")};
+    static const QStringList every{
+        QStringLiteral("finm_dat"),     QStringLiteral("finm_type"),     QStringLiteral("finm_cur"),
+        QStringLiteral("finm_num"),     QStringLiteral("finm_for"),      QStringLiteral("finm_pre"),
+        QStringLiteral("finm_dat2"),    QStringLiteral("finm_user"),     QStringLiteral("finm_deb"),
+        QStringLiteral("finm_dcou"),    QStringLiteral("finm_cre"),      QStringLiteral("finm_ccou"),
+        QStringLiteral("finm_memo1"),   QStringLiteral("finm_memo2"),    QStringLiteral("finm_memo3"),
+        QStringLiteral("finm_save"),    QStringLiteral("finm_savetime"), QStringLiteral("finm_lock"),
+        QStringLiteral("finm_locktime")};
+    QStringList columns = every;
     QVariantList values{voucher.date,       voucher.kind,       voucher.currency,    voucher.rate,
                         voucher.pattern,    voucher.summary,    voucher.enteredOn,   voucher.user,
                         voucher.debitTotal, voucher.debitCount, voucher.creditTotal, voucher.creditCount,
-                        voucher.memo1,      voucher.memo2,      voucher.memo3,       voucher.temp,
-                        voucher.savedBy,    voucher.savedOn,    voucher.approvedBy,  voucher.approvedOn};
+                        voucher.memo1,      voucher.memo2,      voucher.memo3,       voucher.savedBy,
+                        voucher.savedOn,    voucher.approvedBy, voucher.approvedOn};
+    // The posted mark is the opening entry's: a writer that does not set it
+    // leaves the stored one.
+    if (voucher.temp || !stored) {
+        columns << QStringLiteral("finm_temp");
+        values << voucher.temp.value_or(QStringLiteral(""));
+    }
     values << voucher.comp << voucher.number;
     const QString sql =
         stored ? QStringLiteral("update fincm set %1 = ? where comp = ? and finm_no = ?")
@@ -165,7 +174,13 @@ Result VoucherWriter::holdShown(const QString &comp, const QString &number, cons
         return Result::refused(deleting ? QStringLiteral("已審核不可以刪除!") : QStringLiteral("已審核不可以存檔!"));
     if (!shown.lockedRefusal.isEmpty() && header.value(1).toString() == QStringLiteral("lock"))
         return Result::refused(shown.lockedRefusal);
-    return Result();
+    if (!shown.asShown)
+        return Result();
+    return keptAsShown(m_connection, {comp, number},
+                       {{&shown.asShown->header, QStringLiteral("fincm"), QStringLiteral("comp = ? and finm_no = ?"),
+                         QStringLiteral("finm_no")},
+                        {&shown.asShown->lines, QStringLiteral("fincd"), QStringLiteral("comp = ? and find_no = ?"),
+                         QStringLiteral("find_sn")}});
 }
 
 Result VoucherWriter::addVoucher(Voucher &voucher, bool *renumbered,
@@ -241,16 +256,79 @@ Result VoucherWriter::deleteVoucher(const QString &comp, const QString &number, 
     return Result();
 }
 
-Result VoucherWriter::setApproval(const QString &comp, const QString &number, const QString &by, const QString &on)
+Result VoucherWriter::setApproval(const QString &comp, const QString &number, const QString &by, const QString &on,
+                                  const ShownVoucherRows &shown)
 {
-    const QString shownState =
-        by.isEmpty() ? QStringLiteral("coalesce(finm_lock, '') <> ''") : QStringLiteral("coalesce(finm_lock, '') = ''");
-    return setShownMark(m_connection,
-                        QStringLiteral("update fincm set finm_lock = ?, finm_locktime = ? "
-                                       "where comp = ? and finm_no = ? and ")
-                            + shownState,
-                        {by, on, comp, number},
-                        QStringLiteral("select count(*) from fincm where comp = ? and finm_no = ?"), {comp, number});
+    qdb::Transaction transaction(m_connection);
+    ShownVoucher asShown;
+    asShown.stored = true;
+    asShown.asShown = &shown;
+    bool stored = false;
+    if (Result held = holdShown(comp, number, asShown, false, &stored); !held)
+        return held;
+    if (!m_connection.exec(
+            QStringLiteral("update fincm set finm_lock = ?, finm_locktime = ? where comp = ? and finm_no = ?"),
+            {by, on, comp, number})
+        || !transaction.commit())
+        return Result::refused(m_connection.lastError());
+    return Result();
+}
+
+ShownRows ShownRows::of(const qdb::Dataset &ds)
+{
+    ShownRows shown;
+    if (!ds.isActive())
+        return shown;
+    for (int i = 0; i < ds.fieldCount(); ++i)
+        if (ds.field(i).kind() == qdb::FieldKind::Data)
+            shown.columns << ds.field(i).name();
+    for (int row = 1; row <= ds.recordCount(); ++row) {
+        QVariantList values;
+        values.reserve(shown.columns.size());
+        for (const QString &column : shown.columns)
+            values << ds.valueAt(row, column);
+        shown.rows.push_back(std::move(values));
+    }
+    return shown;
+}
+
+Expected<bool> ShownRows::stillStored(qdb::Connection &connection, const QString &table, const QString &where,
+                                      const QVariantList &values, const QString &order) const
+{
+    if (columns.isEmpty())
+        return true; // nothing was shown to decide on
+    const auto stored = readHeldRows(connection,
+                                     QStringLiteral("select %1 from %2 where %3 order by %4")
+                                         .arg(columns.join(QStringLiteral(", ")), table, where, order),
+                                     values, QStringLiteral("資料讀取失敗"));
+    if (!stored)
+        return stored.result();
+    if (stored->size() != rows.size())
+        return false;
+    for (size_t row = 0; row < rows.size(); ++row)
+        for (qsizetype column = 0; column < columns.size(); ++column)
+            if (qdb::compareValues(rows[row].value(column), stored->at(row).value(column), false) != 0)
+                return false;
+    return true;
+}
+
+Result keptAsShown(qdb::Connection &connection, const QVariantList &key, std::initializer_list<ShownTable> tables)
+{
+    for (const ShownTable &shown : tables) {
+        const Expected<bool> same = shown.rows->stillStored(connection, shown.table, shown.where, key, shown.order);
+        if (!same)
+            return same.result();
+        if (!*same)
+            return Result::refused(kChangedMeanwhile);
+    }
+    return Result();
+}
+
+bool refusedAsChangedMeanwhile(const Result &refusal)
+{
+    static const QStringList meanwhile{kChangedMeanwhile, kGoneMeanwhile, QStringLiteral("已審核不可以存檔!"),
+                                       QStringLiteral("已拋轉傳票不刪除！")};
+    return !refusal && meanwhile.contains(refusal.message());
 }
 
 Result setShownMark(qdb::Connection &connection, const QString &update, const QVariantList &values,

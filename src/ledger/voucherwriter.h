@@ -24,8 +24,13 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
+
+namespace qdb {
+class Dataset;
+}
 
 namespace quelt {
 
@@ -89,7 +94,9 @@ struct Voucher {
     double creditTotal = 0;                   ///< finm_cre
     int creditCount = 0;                      ///< finm_ccou
     QString memo1, memo2, memo3;
-    QString temp;       ///< finm_temp
+    /// finm_temp, the opening voucher's posted mark: none leaves it as
+    /// stored (empty on a new voucher); only the opening entry sets it.
+    std::optional<QString> temp;
     QString savedBy;    ///< finm_save
     QString savedOn;    ///< finm_savetime
     QString approvedBy; ///< finm_lock
@@ -108,10 +115,47 @@ struct Voucher {
 /// reason (a bad date, a full day, a read failure).
 Expected<QString> nextVoucherNumber(qdb::Connection &connection, const QString &comp, const QString &date);
 
+/// The rows of one table a window showed, as it read them (its data
+/// columns and their values, in the order read). A write decides again on
+/// them inside its transaction: another clerk may have saved meanwhile.
+struct ShownRows {
+    QStringList columns; ///< none: nothing was read
+    std::vector<QVariantList> rows;
+
+    /// The rows `ds` holds; taken right after they are read, before any edit.
+    static ShownRows of(const qdb::Dataset &ds);
+    /// Inside the write's transaction: true when `table` holds exactly these
+    /// rows where `where` (bound `values`) selects them, in `order`; read
+    /// held. Nulls and empty texts count alike, numbers by their value.
+    Expected<bool> stillStored(qdb::Connection &connection, const QString &table, const QString &where,
+                               const QVariantList &values, const QString &order) const;
+};
+
+/// Shown rows and where they are stored: `table`, its rows selected by
+/// `where` in `order`.
+struct ShownTable {
+    const ShownRows *rows;
+    QString table;
+    QString where;
+    QString order;
+};
+
+/// Inside a write's transaction: done when each of `tables` still holds its
+/// rows as shown (`key` bound to every `where`); refused with
+/// kChangedMeanwhile when another clerk saved them otherwise meanwhile.
+Result keptAsShown(qdb::Connection &connection, const QVariantList &key, std::initializer_list<ShownTable> tables);
+
+/// A voucher's header and lines as a window read them.
+struct ShownVoucherRows {
+    ShownRows header;
+    ShownRows lines;
+};
+
 /// What a window decided from when it showed a voucher, decided again by its
 /// save or delete on the stored header, read and held inside the write's
-/// transaction (another clerk may have deleted, approved or locked it since).
-/// The default expects nothing: a writer in code replaces whatever is stored.
+/// transaction (another clerk may have deleted, approved, locked or saved it
+/// since). The default expects nothing: a writer in code replaces whatever
+/// is stored.
 struct ShownVoucher {
     /// Shown as stored: one deleted meanwhile is refused
     /// ("資料已被其他使用者刪除，請重新查詢！"), never written again.
@@ -121,15 +165,25 @@ struct ShownVoucher {
     bool approvalStops = false;
     /// Not empty: `finm_temp` "lock" refuses it with this text.
     QString lockedRefusal;
+    /// Not null: the header and lines as shown; a voucher stored otherwise
+    /// now (another clerk saved it meanwhile) is refused
+    /// ("資料已被其他使用者修改，請重新查詢！").
+    const ShownVoucherRows *asShown = nullptr;
 
-    /// Voucher entry's save or delete of the voucher it shows stored.
-    static ShownVoucher inEntry() { return {true, true, {}}; }
+    /// Voucher entry's save (`asShown`, what it showed) or delete of the
+    /// voucher it shows stored.
+    static ShownVoucher inEntry(const ShownVoucherRows *asShown = nullptr) { return {true, true, {}, asShown}; }
 };
 
 /// The refusals of a voucher (or an entry) another clerk deleted or changed
 /// after it was shown.
 inline const QString kGoneMeanwhile = QStringLiteral("資料已被其他使用者刪除，請重新查詢！");
 inline const QString kChangedMeanwhile = QStringLiteral("資料已被其他使用者修改，請重新查詢！");
+
+/// True for a write refused because the record shown is no longer as stored
+/// (another clerk changed, approved or deleted it, or put its schedule row
+/// into a voucher, meanwhile): its window then shows what is stored now.
+bool refusedAsChangedMeanwhile(const Result &refusal);
 
 /// Sets a review mark of one stored row by `update` (its `where` names the
 /// row and the mark as shown, so that it changes only that state), then
@@ -156,16 +210,20 @@ public:
     /// again, the opening or a closing voucher): its former lines are
     /// replaced and its header rewritten, in one transaction that first
     /// holds the stored header and decides `shown` again on it. A second
-    /// save of the voucher waits for the first and then replaces it.
+    /// save of the voucher waits for the first and then decides: refused
+    /// when the first changed what it showed (`shown.asShown`), else it
+    /// replaces it.
     Result replaceVoucher(Voucher &voucher, const ShownVoucher &shown = {});
     /// Deletes a voucher's lines and header in one transaction, the header
     /// held first and `shown` decided again on it.
     Result deleteVoucher(const QString &comp, const QString &number, const ShownVoucher &shown = {});
     /// Writes the review lock (`finm_lock`, `finm_locktime`) of a voucher
     /// shown without one; empty texts withdraw it from a voucher shown with
-    /// one. Exactly that row changes: a voucher gone or no longer in the
-    /// state shown is refused (kGoneMeanwhile, kChangedMeanwhile).
-    Result setApproval(const QString &comp, const QString &number, const QString &by, const QString &on);
+    /// one. Decided on the header held and the lines: a voucher gone, or no
+    /// longer stored as `shown` (approved, withdrawn or saved by another
+    /// clerk meanwhile), is refused (kGoneMeanwhile, kChangedMeanwhile).
+    Result setApproval(const QString &comp, const QString &number, const QString &by, const QString &on,
+                       const ShownVoucherRows &shown);
 
 private:
     Result writeLines(Voucher &voucher);

@@ -86,6 +86,32 @@ TEST(ScheduleDates, OneRowAMonthOnTheStartDayOrTheMonthsLast)
 
 class StandardEntryTest : public EntryTest {
 protected:
+    /// An entry `number` of `kind` typed into its window and saved: its
+    /// lines on `accounts` at 100 % on their sides; an adjusting entry in
+    /// NT$ with one schedule row of today at 300.
+    void enterEntry(const quelt::EntryKind &kind, const QString &number, std::initializer_list<const char *> accounts)
+    {
+        script->clear();
+        StandardEntryWindow entered(kind);
+        entered.show();
+        QApplication::setActiveWindow(&entered);
+        ASSERT_TRUE(typeInto(entered.numberEdit(), number));
+        if (kind.scheduled)
+            chooseCurrency(entered, QStringLiteral("NT$"));
+        for (const char *account : accounts) {
+            ASSERT_TRUE(entered.lines().append());
+            ASSERT_TRUE(entered.lines().fieldByName(QStringLiteral("sam_acc")).setText(QString::fromLatin1(account)));
+            ASSERT_TRUE(entered.lines().post());
+        }
+        if (kind.scheduled) {
+            entered.generateButton()->click();
+            ASSERT_TRUE(entered.schedule().edit());
+            ASSERT_TRUE(entered.schedule().fieldByName(QStringLiteral("sam_num")).setText(QStringLiteral("300")));
+            ASSERT_TRUE(entered.schedule().post());
+        }
+        entered.toolbar()->saveButton()->click();
+        EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+    }
     void pickAccount(const char *nodeText)
     {
         script->onModal([nodeText](QDialog &d) {
@@ -320,19 +346,7 @@ TEST_P(StandardEntryTest, AnEntryApprovedOrDeletedMeanwhileIsNeitherSavedNorDele
             SCOPED_TRACE(std::string(c.name) + (atOnce ? " at once" : " after the commit"));
             exec(QStringLiteral("delete from finsam_d"));
             exec(QStringLiteral("delete from finsam_m"));
-            {
-                StandardEntryWindow entered(quelt::standardEntryKind());
-                entered.show();
-                QApplication::setActiveWindow(&entered);
-                ASSERT_TRUE(typeInto(entered.numberEdit(), QStringLiteral("S1")));
-                for (const char *account : {"6101", "2141"}) {
-                    ASSERT_TRUE(entered.lines().append());
-                    ASSERT_TRUE(
-                        entered.lines().fieldByName(QStringLiteral("sam_acc")).setText(QString::fromLatin1(account)));
-                    ASSERT_TRUE(entered.lines().post());
-                }
-                entered.toolbar()->saveButton()->click();
-            }
+            enterEntry(quelt::standardEntryKind(), QStringLiteral("S1"), {"6101", "2141"});
             const QStringList lines{S("6101|借|100"), S("2141|貸|100")};
             ASSERT_EQ(entryLines(S("常用"), QStringLiteral("S1")), lines);
             script->clear();
@@ -380,17 +394,7 @@ TEST_P(StandardEntryTest, AnEntryApprovedOrDeletedMeanwhileIsNeitherSavedNorDele
 // writes nothing.
 TEST_P(StandardEntryTest, ALineAddedByAnotherClerkMeanwhileStopsTheSecondSave)
 {
-    {
-        StandardEntryWindow entered(quelt::standardEntryKind());
-        entered.show();
-        QApplication::setActiveWindow(&entered);
-        ASSERT_TRUE(typeInto(entered.numberEdit(), QStringLiteral("S1")));
-        ASSERT_TRUE(entered.lines().append());
-        ASSERT_TRUE(entered.lines().fieldByName(QStringLiteral("sam_acc")).setText(QStringLiteral("6101")));
-        ASSERT_TRUE(entered.lines().post());
-        entered.toolbar()->saveButton()->click();
-        EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
-    }
+    enterEntry(quelt::standardEntryKind(), QStringLiteral("S1"), {"6101"});
     StandardEntryWindow a(quelt::standardEntryKind());
     StandardEntryWindow b(quelt::standardEntryKind());
     for (auto [w, account] : {std::pair{&a, "2141"}, std::pair{&b, "1101-001"}}) {
@@ -404,13 +408,85 @@ TEST_P(StandardEntryTest, ALineAddedByAnotherClerkMeanwhileStopsTheSecondSave)
     b.toolbar()->saveButton()->click();
     EXPECT_EQ(lastText(), S("資料已被其他使用者修改，請重新查詢！"));
     EXPECT_EQ(lastCaption(), S("資料錯誤"));
-    EXPECT_TRUE(b.hasUnsavedChanges());
     EXPECT_EQ(entryLines(S("常用"), QStringLiteral("S1")), (QStringList{S("6101|借|100"), S("2141|貸|100")}));
+    // The window shows the entry as stored now.
+    EXPECT_FALSE(b.hasUnsavedChanges());
+    EXPECT_EQ(qtest::rowsOf(b.lines(), {"sam_acc"}), (QStringList{QStringLiteral("6101"), QStringLiteral("2141")}));
+}
+
+// Clerks A and B show entry S1. A types 50 over its first line's 100 % and
+// saves; B, whose window still shows 100 %, types 60 there and saves, or
+// approves. B is refused, A's 50 stays and B's window shows it; typed again
+// there, B's 60 is saved and the approval given to A's figures.
+TEST_P(StandardEntryTest, ASaveOrApprovalOverAnotherClerksNewerSaveIsRefusedAndShowsIt)
+{
+    enum class Act { Save, Approve };
+    const auto typePercent = [](StandardEntryWindow &w, const char *percent) {
+        qui::DBGrid *grid = qtest::focusGridOf(w, w.lineGrid());
+        ASSERT_TRUE(qtest::typeIntoCell(grid, 0, "sam_num", QString::fromLatin1(percent)));
+        QTest::mouseClick(w.toolbar()->saveButton(), Qt::LeftButton);
+    };
+    const auto actInWindow = [&typePercent](StandardEntryWindow &w, Act act) {
+        if (act == Act::Save) {
+            typePercent(w, "60");
+            return;
+        }
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QTest::mouseClick(w.toolbar()->approveButton(), Qt::LeftButton);
+    };
+    for (const Act act : {Act::Save, Act::Approve}) {
+        SCOPED_TRACE(act == Act::Save ? "save" : "approval");
+        exec(QStringLiteral("delete from finsam_d"));
+        exec(QStringLiteral("delete from finsam_m"));
+        enterEntry(quelt::standardEntryKind(), QStringLiteral("S1"), {"6101", "2141"});
+        StandardEntryWindow a(quelt::standardEntryKind());
+        StandardEntryWindow b(quelt::standardEntryKind());
+        script->clear();
+        typePercent(a, "50");
+        ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+        const QStringList corrected{S("6101|借|50"), S("2141|貸|100")};
+        ASSERT_EQ(entryLines(S("常用"), QStringLiteral("S1")), corrected);
+
+        actInWindow(b, act);
+        EXPECT_EQ(lastText(), S("資料已被其他使用者修改，請重新查詢！"));
+        EXPECT_EQ(lastCaption(), S("資料錯誤"));
+        EXPECT_EQ(entryLines(S("常用"), QStringLiteral("S1")), corrected);
+        EXPECT_EQ(column(QStringLiteral("select coalesce(sam_lock, '') from finsam_m where comp = ?"), {kComp}),
+                  QStringList{QString()});
+        EXPECT_FALSE(b.hasUnsavedChanges());
+        EXPECT_EQ(qtest::rowsOf(b.lines(), {"sam_num"}), (QStringList{QStringLiteral("50"), QStringLiteral("100")}));
+
+        script->clear();
+        actInWindow(b, act);
+        EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+        if (act == Act::Save) {
+            EXPECT_EQ(entryLines(S("常用"), QStringLiteral("S1")), (QStringList{S("6101|借|60"), S("2141|貸|100")}));
+        } else {
+            EXPECT_EQ(entryLines(S("常用"), QStringLiteral("S1")), corrected);
+            EXPECT_EQ(column(QStringLiteral("select sam_lock from finsam_m where comp = ?"), {kComp}),
+                      QStringList{main_user_name});
+        }
+    }
 }
 
 QUELT_INSTANTIATE_ENGINES(StandardEntryTest);
 
-class AdjustingEntryTest : public StandardEntryTest {};
+class AdjustingEntryTest : public StandardEntryTest {
+protected:
+    /// Another clerk on `connection` transfers May's schedule rows of
+    /// adjusting entries: one voucher, F240517001.
+    static void transferMay(qdb::Connection &connection)
+    {
+        quelt::AdjustingEntryFamily family(connection, kComp, S("甲"), QStringLiteral("2024/05/17"));
+        quelt::VoucherTransfer run(connection, family, kComp);
+        qdb::Dataset list(&connection);
+        const QString kind = quelt::adjustingEntryKind().word;
+        ASSERT_TRUE(run.load(list, kind, QStringLiteral("2024/05/01"), QStringLiteral("2024/05/31")).ok());
+        const quelt::TransferOutcome done = run.run(list, kind, S("甲"));
+        EXPECT_EQ(done.written, QStringList{QStringLiteral("F240517001")}) << done.message().toStdString();
+    }
+};
 
 TEST_P(AdjustingEntryTest, ANewEntryAndItsRefusals)
 {
@@ -551,22 +627,7 @@ TEST_P(AdjustingEntryTest, ATransferredRowStaysAndACurrencyChangeReachesEveryRow
 // into a voucher: the save is refused and the row keeps its voucher.
 TEST_P(AdjustingEntryTest, AScheduleRowTransferredMeanwhileIsNotRemoved)
 {
-    {
-        StandardEntryWindow entered(quelt::adjustingEntryKind());
-        entered.show();
-        QApplication::setActiveWindow(&entered);
-        ASSERT_TRUE(typeInto(entered.numberEdit(), QStringLiteral("A1")));
-        chooseCurrency(entered, QStringLiteral("NT$"));
-        ASSERT_TRUE(entered.lines().append());
-        ASSERT_TRUE(entered.lines().fieldByName(QStringLiteral("sam_acc")).setText(QStringLiteral("6101")));
-        ASSERT_TRUE(entered.lines().post());
-        entered.generateButton()->click();
-        ASSERT_TRUE(entered.schedule().edit());
-        ASSERT_TRUE(entered.schedule().fieldByName(QStringLiteral("sam_num")).setText(QStringLiteral("300")));
-        ASSERT_TRUE(entered.schedule().post());
-        entered.toolbar()->saveButton()->click();
-        EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
-    }
+    enterEntry(quelt::adjustingEntryKind(), QStringLiteral("A1"), {"6101"});
     ASSERT_EQ(scheduleRows(QStringLiteral("A1")), QStringList{QStringLiteral("2024/05/17|300|NT$|")});
     StandardEntryWindow b(quelt::adjustingEntryKind());
     ASSERT_EQ(b.schedule().recordCount(), 1);
@@ -574,20 +635,82 @@ TEST_P(AdjustingEntryTest, AScheduleRowTransferredMeanwhileIsNotRemoved)
     ASSERT_EQ(b.schedule().recordCount(), 0);
 
     std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
-    {
-        quelt::AdjustingEntryFamily family(*other, kComp, S("甲"), QStringLiteral("2024/05/17"));
-        quelt::VoucherTransfer run(*other, family, kComp);
-        qdb::Dataset list(other.get());
-        const QString kind = quelt::adjustingEntryKind().word;
-        ASSERT_TRUE(run.load(list, kind, QStringLiteral("2024/05/01"), QStringLiteral("2024/05/31")).ok());
-        const quelt::TransferOutcome done = run.run(list, kind, S("甲"));
-        ASSERT_EQ(done.written, QStringList{QStringLiteral("F240517001")});
-    }
+    transferMay(*other);
     script->clear();
     b.toolbar()->saveButton()->click();
     EXPECT_EQ(lastText(), S("已拋轉傳票不刪除！"));
     EXPECT_EQ(lastCaption(), S("資料錯誤"));
     EXPECT_EQ(scheduleRows(QStringLiteral("A1")), QStringList{QStringLiteral("2024/05/17|300|NT$|F240517001")});
+    // The window shows the row as stored now, with its voucher.
+    EXPECT_FALSE(b.hasUnsavedChanges());
+    EXPECT_EQ(qtest::rowsOf(b.schedule(), {"sam_date", "finc_no"}),
+              QStringList{QStringLiteral("2024/05/17|F240517001")});
+}
+
+// B types a new amount on a schedule row while another clerk's transfer puts
+// the row into a voucher, after its commit or while it is still open: B's
+// save is refused, the row keeps the amount its voucher was made from, and
+// B's window shows it with its voucher number.
+TEST_P(AdjustingEntryTest, AnAmountTypedOnARowTransferredMeanwhileIsNotSaved)
+{
+    for (const bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "at once" : "after the commit");
+        for (const char *table : {"finsam_p", "finsam_d", "finsam_m", "fincd", "fincm"})
+            exec(QStringLiteral("delete from ") + QString::fromLatin1(table));
+        enterEntry(quelt::adjustingEntryKind(), QStringLiteral("A1"), {"6101"});
+        StandardEntryWindow b(quelt::adjustingEntryKind());
+        b.pages()->setCurrentIndex(1);
+        qui::DBGrid *grid = qtest::focusGridOf(b, b.scheduleGrid());
+        ASSERT_TRUE(qtest::typeIntoCell(grid, 0, "sam_num", QStringLiteral("400")));
+        script->clear();
+        const auto save = [&b] { QTest::mouseClick(b.toolbar()->saveButton(), Qt::LeftButton); };
+        if (atOnce) {
+            qtest::whileAnotherHoldsWrites(
+                *m_db, [this](qdb::Connection &other) { transferMay(other); }, save);
+        } else {
+            std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+            transferMay(*other);
+            save();
+        }
+        EXPECT_EQ(lastText(), S("資料已被其他使用者修改，請重新查詢！"));
+        EXPECT_EQ(lastCaption(), S("資料錯誤"));
+        EXPECT_EQ(scheduleRows(QStringLiteral("A1")), QStringList{QStringLiteral("2024/05/17|300|NT$|F240517001")});
+        EXPECT_EQ(rowsText(QStringLiteral("select find_acc, find_dec from fincd where comp = ?"), {kComp}),
+                  QStringList{QStringLiteral("6101|300")});
+        EXPECT_FALSE(b.hasUnsavedChanges());
+        EXPECT_EQ(qtest::rowsOf(b.schedule(), {"sam_num", "finc_no"}), QStringList{QStringLiteral("300|F240517001")});
+    }
+}
+
+// The transfer window lists a row; another clerk then types a new amount on
+// it in the adjusting entry and saves. "拋轉傳票" makes no voucher of the
+// amount listed: the row is named and stays due; listed again, it is
+// transferred at the amount stored.
+TEST_P(AdjustingEntryTest, ARowSavedOtherwiseAfterItWasListedIsNotTransferred)
+{
+    enterEntry(quelt::adjustingEntryKind(), QStringLiteral("A1"), {"6101"});
+    AdjustingEntryTransferWindow t;
+    t.show();
+    QTest::mouseClick(t.queryButton(), Qt::LeftButton);
+    ASSERT_EQ(qtest::rowsOf(t.rows(), {"sam_date", "sam_num"}), QStringList{QStringLiteral("2024/05/17|300")});
+    {
+        StandardEntryWindow a(quelt::adjustingEntryKind());
+        a.pages()->setCurrentIndex(1);
+        qui::DBGrid *grid = qtest::focusGridOf(a, a.scheduleGrid());
+        ASSERT_TRUE(qtest::typeIntoCell(grid, 0, "sam_num", QStringLiteral("400")));
+        QTest::mouseClick(a.toolbar()->saveButton(), Qt::LeftButton);
+        ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+    }
+    QTest::mouseClick(t.transferButton(), Qt::LeftButton);
+    EXPECT_EQ(lastText(), S("拋轉完畢!\n調整 A1 2024/05/17: 資料已被其他使用者修改，請重新查詢！"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fincm")), 0);
+    EXPECT_EQ(scheduleRows(QStringLiteral("A1")), QStringList{QStringLiteral("2024/05/17|400|NT$|")});
+
+    QTest::mouseClick(t.queryButton(), Qt::LeftButton);
+    QTest::mouseClick(t.transferButton(), Qt::LeftButton);
+    EXPECT_EQ(scheduleRows(QStringLiteral("A1")), QStringList{QStringLiteral("2024/05/17|400|NT$|F240517001")});
+    EXPECT_EQ(rowsText(QStringLiteral("select find_acc, find_dec from fincd where comp = ?"), {kComp}),
+              QStringList{QStringLiteral("6101|400")});
 }
 
 QUELT_INSTANTIATE_ENGINES(AdjustingEntryTest);

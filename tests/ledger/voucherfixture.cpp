@@ -1,6 +1,7 @@
 #include "voucherfixture.h"
 
 #include "common/globals.h"
+#include "ledger/openingentry.h"
 #include "ledger/voucherwriter.h"
 
 void VoucherTest::SetUp()
@@ -52,6 +53,20 @@ void VoucherTest::storeVoucher(const QString &number, const QString &date, doubl
     v.lines = {debit, credit};
     v.computeTotals();
     ASSERT_TRUE(quelt::VoucherWriter(db()).replaceVoucher(v).ok());
+}
+
+void VoucherTest::saveOpeningVoucher()
+{
+    quelt::Voucher opening =
+        quelt::newOpeningVoucher(kComp, QStringLiteral("NT$"), main_user_name, QStringLiteral("2024/01/01"));
+    quelt::VoucherLine cash;
+    cash.account = QStringLiteral("1101001");
+    cash.debit = 500;
+    quelt::VoucherLine payable;
+    payable.account = QStringLiteral("2141");
+    payable.credit = 500;
+    opening.lines = {cash, payable};
+    ASSERT_TRUE(quelt::saveOpening(db(), opening).ok());
 }
 
 void VoucherTest::forgetVouchers()

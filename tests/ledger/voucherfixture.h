@@ -17,6 +17,9 @@ protected:
     /// A stored voucher of two balanced lines of `amount`.
     void storeVoucher(const QString &number, const QString &date, double amount,
                       const QString &kind = QStringLiteral("轉帳傳票"), const QString &summary = QString());
+    /// The opening voucher saved as the opening entry saves it, unposted:
+    /// 1101001 debit 500 against 2141 credit 500, dated 2024/01/01.
+    void saveOpeningVoucher();
     /// No voucher stored and no message shown: a case starts afresh.
     void forgetVouchers();
     /// The voucher numbers of the company, in number order.

@@ -4,6 +4,7 @@
 // and a writer without a window going through its writing part.
 
 #include "common/globals.h"
+#include "ledger/openingentry.h"
 #include "ledger/vouchersession.h"
 #include "voucherfixture.h"
 
@@ -99,6 +100,22 @@ TEST_P(VoucherSessionTest, ANewVoucherIsNumberedCheckedSavedApprovedAndDeleted)
                      {kComp, QStringLiteral("F240301005")})
                   .toInt(),
               0);
+}
+
+// The voucher voucher entry saves carries no posted mark of the opening
+// voucher: written over an opening posted after it was read, the mark stays.
+TEST_P(VoucherSessionTest, ItsVoucherLeavesTheOpeningsPostedMark)
+{
+    ASSERT_NO_FATAL_FAILURE(saveOpeningVoucher());
+    VoucherSession s(db(), kComp);
+    ASSERT_TRUE(*s.open(quelt::kOpeningVoucherNumber));
+    ASSERT_TRUE(quelt::postOpening(db(), kComp).ok());
+    quelt::Voucher v = s.voucher();
+    v.summary = QStringLiteral("期初");
+    ASSERT_TRUE(s.replaceVoucher(v).ok());
+    EXPECT_EQ(rowsText(QStringLiteral("select finm_pre, finm_temp from fincm where comp = ? and finm_no = ?"),
+                       {kComp, quelt::kOpeningVoucherNumber}),
+              QStringList{QStringLiteral("期初|lock")});
 }
 
 QUELT_INSTANTIATE_ENGINES(VoucherSessionTest);
