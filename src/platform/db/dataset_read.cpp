@@ -15,12 +15,15 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "platform/db/dialect.h"
 #include "platform/db/log.h"
+#include "platform/db/postgreslibrary.h"
 #include "platform/db/serverstatements.h"
 #include "platform/db/sqlitelibrary.h"
 
@@ -161,31 +164,210 @@ public:
     void readRow(Values &values) override
     {
         const int n = columnCount();
-        for (int i = 0; i < n; ++i) {
-            QVariant v = m_query.value(i);
-            // a null of any type is kept as the untyped null
-            if (v.isNull()) {
-                values.emplace_back();
-                continue;
-            }
-            fit(i, v);
-            values.push_back(std::move(v));
-        }
+        for (int i = 0; i < n; ++i)
+            appendDriverValue(i, values);
     }
     // A read cut off (the server's session lost mid-way) ends as the end of
     // the rows does, with the driver's error set.
     bool failed() const override { return m_query.lastError().isValid(); }
 
-private:
+protected:
+    /// The current row's value of `column` as the driver reads it.
+    void appendDriverValue(int column, Values &values)
+    {
+        QVariant v = m_query.value(column);
+        // a null of any type is kept as the untyped null
+        if (v.isNull()) {
+            values.emplace_back();
+            return;
+        }
+        fit(column, v);
+        values.push_back(std::move(v));
+    }
+
     QSqlQuery &m_query;
+
+private:
     QSqlRecord m_record;
     QStringList m_tables;
 };
 
+// Each column's last text: one equal to the one above it in the same column
+// shares that one's storage, decoded into the store's text block when there
+// is one.
+class ColumnTexts {
+public:
+    void resize(int columns)
+    {
+        m_last.resize(size_t(columns));
+        m_lastRaw.resize(size_t(columns));
+    }
+
+    const QString &text(int column, const char *utf8, size_t size, RowStore *store)
+    {
+        std::string &raw = m_lastRaw[size_t(column)];
+        QString &last = m_last[size_t(column)];
+        // An empty text is '' (not a null QString), as the Qt drivers read it.
+        if (last.isNull() || raw.size() != size || std::memcmp(raw.data(), utf8, size) != 0) {
+            raw.assign(utf8, size);
+            if (store)
+                last = store->text(utf8, qsizetype(size));
+            else
+                last = size ? QString::fromUtf8(utf8, qsizetype(size)) : QString(QLatin1String(""));
+        }
+        return last;
+    }
+
+private:
+    std::vector<QString> m_last;
+    std::vector<std::string> m_lastRaw;
+};
+
+// The double nearest the number PostgreSQL wrote as `text` (NaN and
+// Infinity included), as the Qt driver reads it; false when it is none.
+// Up to 15 digits with at most 22 after the point (every amount) take one
+// exact division, each operand being exact in a double; others go to
+// std::from_chars.
+bool readDouble(const char *text, const char *end, double *number)
+{
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char *at = text;
+    const bool negative = at != end && *at == '-';
+    if (negative)
+        ++at;
+    quint64 digits = 0;
+    int count = 0, scale = -1;
+    for (; at != end; ++at) {
+        const unsigned digit = unsigned(*at - '0');
+        if (digit < 10) {
+            digits = digits * 10 + digit;
+            ++count;
+            if (scale >= 0)
+                ++scale;
+        } else if (*at == '.' && scale < 0) {
+            scale = 0;
+        } else {
+            break;
+        }
+    }
+    if (at == end && count > 0 && count <= 15 && scale <= 22) {
+        const double whole = double(digits);
+        const double value = scale > 0 ? whole / kPowersOfTen[scale] : whole;
+        *number = negative ? -value : value;
+        return true;
+    }
+    return std::from_chars(text, end, *number).ec == std::errc();
+}
+
+// PostgreSQL through the Qt driver, each row read through libpq from the
+// driver's own result of it: texts decoded straight into the store, numbers,
+// whole numbers and booleans read from their text into the values the
+// driver would make, so that reading a row allocates nothing. Columns of
+// the other types the driver knows (dates, times, byte arrays) are read by
+// the driver as before.
+class ServerRowSource : public QueryRowSource {
+public:
+    ServerRowSource(QSqlQuery &query, QStringList tables, const detail::PostgresLibrary &pq)
+        : QueryRowSource(query, std::move(tables)), m_pq(pq)
+    {
+        const int n = columnCount();
+        const bool doubles = query.numericalPrecisionPolicy() == QSql::LowPrecisionDouble;
+        m_kinds.reserve(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            // the driver's own type of the column tells how it reads it
+            switch (metaTypeId(i)) {
+            case QMetaType::QString:
+                m_kinds.push_back(Kind::Text);
+                break;
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+                m_kinds.push_back(Kind::Integer);
+                break;
+            case QMetaType::Double:
+                m_kinds.push_back(doubles ? Kind::Number : Kind::Driver);
+                break;
+            case QMetaType::Bool:
+                m_kinds.push_back(Kind::Boolean);
+                break;
+            default:
+                m_kinds.push_back(Kind::Driver);
+            }
+        }
+        m_texts.resize(n);
+    }
+
+    void readRow(Values &values) override
+    {
+        const PGresult *row = detail::driverResult(m_query.result()->handle());
+        if (!row) {
+            QueryRowSource::readRow(values);
+            return;
+        }
+        const int n = columnCount();
+        m_expected.resize(size_t(n), -1);
+        // read forward, the driver holds one row a result (as it reads them)
+        const int at = m_query.isForwardOnly() ? 0 : m_query.at();
+        for (int i = 0; i < n; ++i) {
+            const Kind kind = m_kinds[size_t(i)];
+            if (kind == Kind::Driver) {
+                appendDriverValue(i, values);
+                continue;
+            }
+            // only an empty value may be NULL
+            const int length = m_pq.getlength(row, at, i);
+            if (length == 0 && m_pq.getisnull(row, at, i)) {
+                values.emplace_back();
+                continue;
+            }
+            const char *text = m_pq.getvalue(row, at, i);
+            const char *end = text + length;
+            FieldType made = FieldType::String;
+            switch (kind) {
+            case Kind::Text:
+                values.emplace_back(m_texts.text(i, text, size_t(end - text), values.get_allocator().store()));
+                break;
+            case Kind::Integer: {
+                qint64 number = 0;
+                if (std::from_chars(text, end, number).ec != std::errc()) {
+                    values.emplace_back();
+                    continue;
+                }
+                values.emplace_back(number);
+                made = FieldType::Integer;
+                break;
+            }
+            case Kind::Number: {
+                double number = 0;
+                if (!readDouble(text, end, &number)) {
+                    values.emplace_back();
+                    continue;
+                }
+                values.emplace_back(number);
+                made = FieldType::Float;
+                break;
+            }
+            default:
+                values.emplace_back(*text == 't');
+                made = FieldType::Boolean;
+            }
+            const int expected = m_expected[size_t(i)];
+            if (expected >= 0 && expected != int(made))
+                fit(i, values.back());
+        }
+    }
+
+private:
+    enum class Kind { Text, Integer, Number, Boolean, Driver };
+
+    const detail::PostgresLibrary &m_pq;
+    std::vector<Kind> m_kinds;
+    ColumnTexts m_texts;
+};
+
 // Straight from SQLite on the connection's own handle, giving the values
 // the Qt driver gives (64-bit integers, doubles, texts, byte arrays) without
-// its per-row copies; a text equal to the one above it in the same column
-// shares that one's storage. Anything it does not handle (a value type it
+// its per-row copies. Anything it does not handle (a value type it
 // cannot bind, a failed statement) is left to the Qt driver, which reports
 // failures the usual way.
 class SqliteRowSource : public RowSource {
@@ -221,8 +403,7 @@ public:
             m_names << name;
             m_tables << QString::fromUtf8(sqlite3_column_table_name(m_stmt, i)).remove(QLatin1Char('"'));
         }
-        m_last.resize(n);
-        m_lastRaw.resize(n);
+        m_texts.resize(n);
         return true;
     }
 
@@ -284,24 +465,12 @@ public:
     bool failed() const override { return m_failed; }
 
 private:
-    // The column's text, in the store's text block when there is one; one
-    // equal to the one above it in the same column shares that one's storage.
+    // The column's text (sqlite3_column_text before sqlite3_column_bytes:
+    // the size is then that of the UTF-8 form).
     const QString &text(int column, RowStore *store)
     {
-        // sqlite3_column_text before sqlite3_column_bytes: the size is then that of the UTF-8 form
         const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
-        const size_t size = size_t(sqlite3_column_bytes(m_stmt, column));
-        std::string &raw = m_lastRaw[size_t(column)];
-        QString &last = m_last[size_t(column)];
-        // An empty text is '' (not a null QString), as the Qt driver reads it.
-        if (last.isNull() || raw.size() != size || std::memcmp(raw.data(), text, size) != 0) {
-            raw.assign(text, size);
-            if (store)
-                last = store->text(text, qsizetype(size));
-            else
-                last = size ? QString::fromUtf8(text, qsizetype(size)) : QString(QLatin1String(""));
-        }
-        return last;
+        return m_texts.text(column, text, size_t(sqlite3_column_bytes(m_stmt, column)), store);
     }
 
     bool bind(int index, const QVariant &v) { return detail::bindSqliteValue(m_stmt, index, v); }
@@ -309,8 +478,7 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
     QStringList m_names;
     QStringList m_tables;
-    std::vector<QString> m_last;
-    std::vector<std::string> m_lastRaw;
+    ColumnTexts m_texts;
     bool m_failed = false;
 };
 
@@ -371,8 +539,11 @@ bool Dataset::Private::runQuery(const QString &text, const QVariantList &values,
     // read of a statement asks the server, once the rows are in.
     const std::vector<quint32> tables =
         engine == Engine::PostgreSQL ? detail::resultTables(query.result()->handle()) : std::vector<quint32>();
-    QueryRowSource source(query, QStringList(qsizetype(tables.size()), QString()));
-    const bool ok = (this->*read)(source);
+    const QStringList unnamed(qsizetype(tables.size()), QString());
+    const detail::PostgresLibrary *pq = engine == Engine::PostgreSQL ? detail::postgresLibrary() : nullptr;
+    std::unique_ptr<QueryRowSource> source =
+        pq ? std::make_unique<ServerRowSource>(query, unnamed, *pq) : std::make_unique<QueryRowSource>(query, unnamed);
+    const bool ok = (this->*read)(*source);
     const QSqlError failure = query.lastError();
     query.finish();
     if (!ok) {

@@ -5,65 +5,18 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 
-#include <libpq-fe.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/sys/sharedlibrary.h"
+#include "platform/db/postgreslibrary.h"
 
 namespace qdb::detail {
-
-struct PostgresLibrary {
-    decltype(&::PQprepare) prepare = nullptr;
-    decltype(&::PQexecPrepared) execPrepared = nullptr;
-    decltype(&::PQexecParams) execParams = nullptr;
-    decltype(&::PQexec) exec = nullptr;
-    decltype(&::PQresultStatus) resultStatus = nullptr;
-    decltype(&::PQresultErrorField) resultErrorField = nullptr;
-    decltype(&::PQerrorMessage) errorMessage = nullptr;
-    decltype(&::PQcmdTuples) cmdTuples = nullptr;
-    decltype(&::PQntuples) ntuples = nullptr;
-    decltype(&::PQgetvalue) getvalue = nullptr;
-    decltype(&::PQgetisnull) getisnull = nullptr;
-    decltype(&::PQclear) clear = nullptr;
-    decltype(&::PQtransactionStatus) transactionStatus = nullptr;
-    decltype(&::PQnfields) nfields = nullptr;
-    decltype(&::PQftable) ftable = nullptr;
-};
 
 namespace {
 
 // What one connection keeps prepared at most (as many as the Qt driver's).
 constexpr int kKeptStatements = 256;
-
-// libpq's functions, resolved in the library the Qt driver has loaded for
-// its sessions: opening it again only finds it.
-bool resolveLibpq(void *library, PostgresLibrary &pq)
-{
-    return qsys::resolveFunction(library, "PQprepare", &pq.prepare)
-           && qsys::resolveFunction(library, "PQexecPrepared", &pq.execPrepared)
-           && qsys::resolveFunction(library, "PQexecParams", &pq.execParams)
-           && qsys::resolveFunction(library, "PQexec", &pq.exec)
-           && qsys::resolveFunction(library, "PQresultStatus", &pq.resultStatus)
-           && qsys::resolveFunction(library, "PQresultErrorField", &pq.resultErrorField)
-           && qsys::resolveFunction(library, "PQerrorMessage", &pq.errorMessage)
-           && qsys::resolveFunction(library, "PQcmdTuples", &pq.cmdTuples)
-           && qsys::resolveFunction(library, "PQntuples", &pq.ntuples)
-           && qsys::resolveFunction(library, "PQgetvalue", &pq.getvalue)
-           && qsys::resolveFunction(library, "PQgetisnull", &pq.getisnull)
-           && qsys::resolveFunction(library, "PQclear", &pq.clear)
-           && qsys::resolveFunction(library, "PQtransactionStatus", &pq.transactionStatus)
-           && qsys::resolveFunction(library, "PQnfields", &pq.nfields)
-           && qsys::resolveFunction(library, "PQftable", &pq.ftable);
-}
-
-const PostgresLibrary *postgresLibrary()
-{
-    static const PostgresLibrary *const loaded = qsys::loadLibrary("libpq.so.5", resolveLibpq);
-    return loaded;
-}
 
 // A value the Qt drivers store as NULL: none, or a QString, QByteArray or
 // date that is null (not merely empty); a variant of those marked null
@@ -346,11 +299,8 @@ ServerStatements::Outcome ServerStatements::finish(pg_result *result, std::vecto
 
 std::vector<quint32> resultTables(const QVariant &result)
 {
-    // The Qt driver's result handle holds its PGresult (named by its struct).
-    if (qstrcmp(result.typeName(), "pg_result*") != 0 && qstrcmp(result.typeName(), "PGresult*") != 0)
-        return {};
     const PostgresLibrary *pq = postgresLibrary();
-    const pg_result *handle = *static_cast<pg_result *const *>(result.constData());
+    const PGresult *handle = driverResult(result);
     if (!pq || !handle)
         return {};
     std::vector<quint32> tables(size_t(pq->nfields(handle)));
