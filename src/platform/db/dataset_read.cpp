@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QTime>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlField>
@@ -164,30 +165,23 @@ public:
     void readRow(Values &values) override
     {
         const int n = columnCount();
-        for (int i = 0; i < n; ++i)
-            appendDriverValue(i, values);
+        for (int i = 0; i < n; ++i) {
+            QVariant v = m_query.value(i);
+            // a null of any type is kept as the untyped null
+            if (v.isNull()) {
+                values.emplace_back();
+                continue;
+            }
+            fit(i, v);
+            values.push_back(std::move(v));
+        }
     }
     // A read cut off (the server's session lost mid-way) ends as the end of
     // the rows does, with the driver's error set.
     bool failed() const override { return m_query.lastError().isValid(); }
 
-protected:
-    /// The current row's value of `column` as the driver reads it.
-    void appendDriverValue(int column, Values &values)
-    {
-        QVariant v = m_query.value(column);
-        // a null of any type is kept as the untyped null
-        if (v.isNull()) {
-            values.emplace_back();
-            return;
-        }
-        fit(column, v);
-        values.push_back(std::move(v));
-    }
-
-    QSqlQuery &m_query;
-
 private:
+    QSqlQuery &m_query;
     QSqlRecord m_record;
     QStringList m_tables;
 };
@@ -260,72 +254,58 @@ bool readDouble(const char *text, const char *end, double *number)
     return std::from_chars(text, end, *number).ec == std::errc();
 }
 
-// PostgreSQL through the Qt driver, each row read through libpq from the
-// driver's own result of it: texts decoded straight into the store, numbers,
-// whole numbers and booleans read from their text into the values the
-// driver would make, so that reading a row allocates nothing. Columns of
-// the other types the driver knows (dates, times, byte arrays) are read by
-// the driver as before.
-class ServerRowSource : public QueryRowSource {
+// PostgreSQL's rows read through libpq on the connection's session, one
+// result a row as the server sends them: texts decoded straight into the
+// store, numbers, whole numbers and booleans read from their text, so that
+// reading a row allocates nothing. Every value is the one the Qt driver
+// reads (dates, times and bytes made by the same calls), in its column's form.
+class ServerRowSource : public RowSource {
 public:
-    ServerRowSource(QSqlQuery &query, QStringList tables, const detail::PostgresLibrary &pq)
-        : QueryRowSource(query, std::move(tables)), m_pq(pq)
+    ServerRowSource(detail::ServerStatements &server, const detail::PostgresLibrary &pq) : m_server(server), m_pq(pq)
     {
-        const int n = columnCount();
-        const bool doubles = query.numericalPrecisionPolicy() == QSql::LowPrecisionDouble;
-        m_kinds.reserve(size_t(n));
+        const PGresult *columns = server.readResult();
+        const int n = m_pq.nfields(columns);
         for (int i = 0; i < n; ++i) {
-            // the driver's own type of the column tells how it reads it
-            switch (metaTypeId(i)) {
-            case QMetaType::QString:
-                m_kinds.push_back(Kind::Text);
-                break;
-            case QMetaType::Int:
-            case QMetaType::LongLong:
-                m_kinds.push_back(Kind::Integer);
-                break;
-            case QMetaType::Double:
-                m_kinds.push_back(doubles ? Kind::Number : Kind::Driver);
-                break;
-            case QMetaType::Bool:
-                m_kinds.push_back(Kind::Boolean);
-                break;
-            default:
-                m_kinds.push_back(Kind::Driver);
-            }
+            m_names << QString::fromUtf8(m_pq.fname(columns, i));
+            m_kinds.push_back(kindOf(m_pq.ftype(columns, i)));
+            m_tables.push_back(m_pq.ftable(columns, i));
         }
         m_texts.resize(n);
     }
 
+    int columnCount() const override { return int(m_kinds.size()); }
+    QString columnName(int column) const override { return m_names.at(column); }
+    QString tableName(int) const override { return {}; } // named from tables() once read
+    int metaTypeId(int column) const override
+    {
+        static constexpr int kMetaTypes[] = {QMetaType::QString, QMetaType::LongLong,   QMetaType::Double,
+                                             QMetaType::Bool,    QMetaType::QByteArray, QMetaType::QDate,
+                                             QMetaType::QTime,   QMetaType::QDateTime};
+        return kMetaTypes[int(m_kinds[size_t(column)])];
+    }
+    bool next() override { return m_server.nextRow(); }
+    bool failed() const override { return m_server.readFailed(); }
+    /// The table (its oid, 0 for none) each column comes from.
+    const std::vector<quint32> &tables() const { return m_tables; }
+
     void readRow(Values &values) override
     {
-        const PGresult *row = detail::driverResult(m_query.result()->handle());
-        if (!row) {
-            QueryRowSource::readRow(values);
-            return;
-        }
+        const PGresult *row = m_server.readResult();
         const int n = columnCount();
         m_expected.resize(size_t(n), -1);
-        // read forward, the driver holds one row a result (as it reads them)
-        const int at = m_query.isForwardOnly() ? 0 : m_query.at();
         for (int i = 0; i < n; ++i) {
-            const Kind kind = m_kinds[size_t(i)];
-            if (kind == Kind::Driver) {
-                appendDriverValue(i, values);
-                continue;
-            }
             // only an empty value may be NULL
-            const int length = m_pq.getlength(row, at, i);
-            if (length == 0 && m_pq.getisnull(row, at, i)) {
+            const int length = m_pq.getlength(row, 0, i);
+            if (length == 0 && m_pq.getisnull(row, 0, i)) {
                 values.emplace_back();
                 continue;
             }
-            const char *text = m_pq.getvalue(row, at, i);
+            const char *text = m_pq.getvalue(row, 0, i);
             const char *end = text + length;
             FieldType made = FieldType::String;
-            switch (kind) {
+            switch (m_kinds[size_t(i)]) {
             case Kind::Text:
-                values.emplace_back(m_texts.text(i, text, size_t(end - text), values.get_allocator().store()));
+                values.emplace_back(m_texts.text(i, text, size_t(length), values.get_allocator().store()));
                 break;
             case Kind::Integer: {
                 qint64 number = 0;
@@ -347,9 +327,13 @@ public:
                 made = FieldType::Float;
                 break;
             }
-            default:
+            case Kind::Boolean:
                 values.emplace_back(*text == 't');
                 made = FieldType::Boolean;
+                break;
+            default:
+                appendOther(i, otherValue(m_kinds[size_t(i)], text), values);
+                continue;
             }
             const int expected = m_expected[size_t(i)];
             if (expected >= 0 && expected != int(made))
@@ -358,10 +342,80 @@ public:
     }
 
 private:
-    enum class Kind { Text, Integer, Number, Boolean, Driver };
+    // How a column's values are read, by PostgreSQL's type of it as the Qt
+    // driver tells them apart (in the order of metaTypeId()).
+    enum class Kind { Text, Integer, Number, Boolean, Bytes, Date, Time, DateTime };
 
+    static Kind kindOf(Oid type)
+    {
+        // the types' numbers are fixed in PostgreSQL's catalogue
+        switch (type) {
+        case 16: // bool
+            return Kind::Boolean;
+        case 20: // int8
+        case 21: // int2
+        case 23: // int4
+        case 24: // regproc
+        case 26: // oid
+        case 28: // xid
+        case 29: // cid
+            return Kind::Integer;
+        case 700:  // float4
+        case 701:  // float8
+        case 1700: // numeric
+            return Kind::Number;
+        case 17: // bytea
+            return Kind::Bytes;
+        case 702:  // abstime
+        case 703:  // reltime
+        case 1082: // date
+            return Kind::Date;
+        case 1083: // time
+        case 1266: // timetz
+            return Kind::Time;
+        case 1114: // timestamp
+        case 1184: // timestamptz
+            return Kind::DateTime;
+        default:
+            return Kind::Text;
+        }
+    }
+
+    // A value of a kind the driver reads through Qt's own types.
+    QVariant otherValue(Kind kind, const char *text) const
+    {
+        switch (kind) {
+        case Kind::Bytes: {
+            size_t size = 0;
+            unsigned char *bytes = m_pq.unescapeBytea(reinterpret_cast<const unsigned char *>(text), &size);
+            QByteArray out(reinterpret_cast<const char *>(bytes), qsizetype(size));
+            m_pq.freemem(bytes);
+            return out;
+        }
+        case Kind::Date:
+            return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
+        case Kind::Time:
+            return QTime::fromString(QString::fromLatin1(text), Qt::ISODate);
+        default:
+            return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).toLocalTime();
+        }
+    }
+
+    void appendOther(int column, QVariant v, Values &values) const
+    {
+        if (v.isNull()) {
+            values.emplace_back();
+            return;
+        }
+        fit(column, v);
+        values.push_back(std::move(v));
+    }
+
+    detail::ServerStatements &m_server;
     const detail::PostgresLibrary &m_pq;
+    QStringList m_names;
     std::vector<Kind> m_kinds;
+    std::vector<quint32> m_tables;
     ColumnTexts m_texts;
 };
 
@@ -526,30 +580,48 @@ bool Dataset::Private::runQuery(const QString &text, const QVariantList &values,
         if (direct.prepare(*conn, text, values) && (this->*read)(direct))
             return true;
     }
-    // Read once from the first row to the last: forward, so that the
-    // PostgreSQL driver hands the rows over as they come instead of holding
-    // the whole result first.
+    if (const detail::PostgresLibrary *pq = engine == Engine::PostgreSQL ? detail::postgresLibrary() : nullptr) {
+        bool failed = false;
+        if (detail::ServerStatements *server = detail::startServerRead(*conn, text, values, &failed)) {
+            ServerRowSource source(*server, *pq);
+            const bool ok = (this->*read)(source);
+            const QSqlError failure = source.failed() ? server->lastError() : QSqlError();
+            detail::endServerRead(*conn);
+            return readEnded(ok, failure, source.tables(), read);
+        }
+        if (failed) {
+            lastError = conn->lastError();
+            return false;
+        }
+    }
+    // Through the Qt driver: read once from the first row to the last,
+    // forward, so that the PostgreSQL driver hands the rows over as they
+    // come instead of holding the whole result first.
     QSqlQuery query(conn->database());
     query.setForwardOnly(true);
     if (!conn->select(query, text, values)) {
         lastError = conn->lastError();
         return false;
     }
-    // The columns' tables, from the result's description: only the first
-    // read of a statement asks the server, once the rows are in.
+    // The columns' tables, from the result's description.
     const std::vector<quint32> tables =
         engine == Engine::PostgreSQL ? detail::resultTables(query.result()->handle()) : std::vector<quint32>();
-    const QStringList unnamed(qsizetype(tables.size()), QString());
-    const detail::PostgresLibrary *pq = engine == Engine::PostgreSQL ? detail::postgresLibrary() : nullptr;
-    std::unique_ptr<QueryRowSource> source =
-        pq ? std::make_unique<ServerRowSource>(query, unnamed, *pq) : std::make_unique<QueryRowSource>(query, unnamed);
-    const bool ok = (this->*read)(*source);
+    QueryRowSource source(query, QStringList(qsizetype(tables.size()), QString()));
+    const bool ok = (this->*read)(source);
     const QSqlError failure = query.lastError();
     query.finish();
+    return readEnded(ok, failure, tables, read);
+}
+
+bool Dataset::Private::readEnded(bool ok, const QSqlError &failure, const std::vector<quint32> &tables,
+                                 bool (Private::*read)(RowSource &))
+{
     if (!ok) {
         lastError = readFailure(failure);
         return false;
     }
+    // The columns' tables by name: only the first read of a statement asks
+    // the server, once the rows are in.
     if (!tables.empty() && read == &Private::readRows) {
         const QStringList names = detail::serverTableNames(*conn, tables);
         for (qsizetype i = 0; i < names.size() && size_t(i) < fields.size(); ++i)

@@ -13,6 +13,11 @@ bool resolveLibpq(void *library, PostgresLibrary &pq)
     return qsys::resolveFunction(library, "PQprepare", &pq.prepare)
            && qsys::resolveFunction(library, "PQexecPrepared", &pq.execPrepared)
            && qsys::resolveFunction(library, "PQexecParams", &pq.execParams)
+           && qsys::resolveFunction(library, "PQsendQueryParams", &pq.sendQueryParams)
+           && qsys::resolveFunction(library, "PQsetSingleRowMode", &pq.setSingleRowMode)
+           && qsys::resolveFunction(library, "PQgetResult", &pq.getResult)
+           && qsys::resolveFunction(library, "PQconsumeInput", &pq.consumeInput)
+           && qsys::resolveFunction(library, "PQisBusy", &pq.isBusy)
            && qsys::resolveFunction(library, "PQexec", &pq.exec)
            && qsys::resolveFunction(library, "PQresultStatus", &pq.resultStatus)
            && qsys::resolveFunction(library, "PQresultErrorField", &pq.resultErrorField)
@@ -26,7 +31,10 @@ bool resolveLibpq(void *library, PostgresLibrary &pq)
            && qsys::resolveFunction(library, "PQtransactionStatus", &pq.transactionStatus)
            && qsys::resolveFunction(library, "PQnfields", &pq.nfields)
            && qsys::resolveFunction(library, "PQftable", &pq.ftable)
-           && qsys::resolveFunction(library, "PQftype", &pq.ftype);
+           && qsys::resolveFunction(library, "PQftype", &pq.ftype)
+           && qsys::resolveFunction(library, "PQfname", &pq.fname)
+           && qsys::resolveFunction(library, "PQunescapeBytea", &pq.unescapeBytea)
+           && qsys::resolveFunction(library, "PQfreemem", &pq.freemem);
 }
 
 } // namespace

@@ -16,6 +16,11 @@ struct PostgresLibrary {
     decltype(&::PQprepare) prepare = nullptr;
     decltype(&::PQexecPrepared) execPrepared = nullptr;
     decltype(&::PQexecParams) execParams = nullptr;
+    decltype(&::PQsendQueryParams) sendQueryParams = nullptr;
+    decltype(&::PQsetSingleRowMode) setSingleRowMode = nullptr;
+    decltype(&::PQgetResult) getResult = nullptr;
+    decltype(&::PQconsumeInput) consumeInput = nullptr;
+    decltype(&::PQisBusy) isBusy = nullptr;
     decltype(&::PQexec) exec = nullptr;
     decltype(&::PQresultStatus) resultStatus = nullptr;
     decltype(&::PQresultErrorField) resultErrorField = nullptr;
@@ -30,6 +35,9 @@ struct PostgresLibrary {
     decltype(&::PQnfields) nfields = nullptr;
     decltype(&::PQftable) ftable = nullptr;
     decltype(&::PQftype) ftype = nullptr;
+    decltype(&::PQfname) fname = nullptr;
+    decltype(&::PQunescapeBytea) unescapeBytea = nullptr;
+    decltype(&::PQfreemem) freemem = nullptr;
 };
 
 /// libpq's functions; null when the library or one of them cannot be had.

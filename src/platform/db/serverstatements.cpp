@@ -101,6 +101,8 @@ void ServerStatements::attach(const QSqlDatabase &db)
 
 void ServerStatements::detach()
 {
+    if (m_conn)
+        endRead();
     m_conn = nullptr;
     m_kept.clear();
     m_letGo.clear();
@@ -276,6 +278,80 @@ ServerStatements::Outcome ServerStatements::command(const QString &sql)
     if (!idle())
         return Outcome::NotTaken;
     return finish(m_pq->exec(m_conn, sql.toUtf8().constData()), nullptr);
+}
+
+ServerStatements::Outcome ServerStatements::startRead(const QString &sql, const QVariantList &values)
+{
+    endRead();
+    // A statement the Qt driver has read to its end may leave the server's
+    // last word (ready for the next one) unread: that is read here, as the
+    // driver reads it before its next statement. Rows it has yet to take
+    // stay where they are.
+    if (m_conn && m_pq->transactionStatus(m_conn) == PQTRANS_ACTIVE && m_pq->consumeInput(m_conn))
+        m_pq->isBusy(m_conn);
+    if (!idle() || values.size() > 65535 || !encode(values))
+        return Outcome::NotTaken;
+    int count = 0;
+    const QByteArray text = numberedPlaceholders(sql, &count);
+    if (text.isEmpty() || count != values.size())
+        return Outcome::NotTaken;
+    if (!m_pq->sendQueryParams(m_conn, text.constData(), count, nullptr, m_pointers.data(), m_lengths.data(),
+                               m_formats.data(), 0)) {
+        fail(nullptr);
+        return Outcome::Failed;
+    }
+    m_reading = true;
+    // one result a row, as they come, rather than all at once at the end
+    m_pq->setSingleRowMode(m_conn);
+    m_read = m_pq->getResult(m_conn);
+    if (!readStatus(m_read)) {
+        fail(m_read);
+        m_read = nullptr;
+        endRead();
+        return Outcome::Failed;
+    }
+    m_rowAtHand = m_pq->resultStatus(m_read) == PGRES_SINGLE_TUPLE;
+    return Outcome::Done;
+}
+
+bool ServerStatements::readStatus(const pg_result *result) const
+{
+    if (!result)
+        return false;
+    const ExecStatusType status = m_pq->resultStatus(result);
+    return status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK;
+}
+
+bool ServerStatements::nextRow()
+{
+    if (m_rowAtHand) {
+        m_rowAtHand = false;
+        return true;
+    }
+    if (!m_read || m_pq->resultStatus(m_read) != PGRES_SINGLE_TUPLE)
+        return false; // at the end
+    clear(m_read);
+    m_read = m_pq->getResult(m_conn);
+    if (!readStatus(m_read)) {
+        fail(m_read);
+        m_read = nullptr;
+        m_readFailed = true;
+        return false;
+    }
+    return m_pq->resultStatus(m_read) == PGRES_SINGLE_TUPLE;
+}
+
+bool ServerStatements::endRead()
+{
+    const bool failed = m_readFailed;
+    if (m_reading) {
+        clear(m_read);
+        while (pg_result *rest = m_pq->getResult(m_conn))
+            clear(rest);
+    }
+    m_reading = m_rowAtHand = m_readFailed = false;
+    m_read = nullptr;
+    return failed;
 }
 
 ServerStatements::Outcome ServerStatements::finish(pg_result *result, std::vector<qlonglong> *firstColumn)

@@ -1,6 +1,7 @@
 #include "platform/db/dataset.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QObject>
 
 #include <gtest/gtest-spi.h>
@@ -691,7 +692,7 @@ TEST_P(DatasetTest, EveryKindOfValueReadsAsStored)
     ASSERT_TRUE(
         c.exec(QStringLiteral("create table kinds (k integer primary key, t text, v varchar(20), ch char(4), "
                               "i integer, b bigint, s smallint, n numeric(18,4), u numeric, d double precision, "
-                              "r real, f boolean, y %1, dt date, ts timestamp)")
+                              "r real, f boolean, y %1, dt date, ts timestamp, tz timestamptz, tm time)")
                    .arg(pg ? QStringLiteral("bytea") : QStringLiteral("blob"))))
         << c.lastError().toStdString();
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
@@ -705,6 +706,9 @@ TEST_P(DatasetTest, EveryKindOfValueReadsAsStored)
     };
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80 \xE4\xB8\xAD\xE6\x96\x87 e\xCC\x81");
     const QString longText = QString(300, u'長') + QStringLiteral("end");
+    const QString utcShown = QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC)
+                                 .toLocalTime()
+                                 .toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
     const Case cases[] = {
         {"text", "t", QStringLiteral("plain"), QStringLiteral("plain")},
         {"empty text", "t", QStringLiteral(""), QStringLiteral("")},
@@ -751,6 +755,9 @@ TEST_P(DatasetTest, EveryKindOfValueReadsAsStored)
         {"decimal written by the server", "n", {}, 12345678901234.5678, "12345678901234.5678", true},
         {"date", "dt", {}, QStringLiteral("2024/01/02"), "date '2024-01-02'", true},
         {"timestamp", "ts", {}, QStringLiteral("2024/01/02 03:04:05"), "timestamp '2024-01-02 03:04:05'", true},
+        {"timestamp with time zone, in the clerk's", "tz", {}, utcShown, "timestamptz '2024-01-02 03:04:05+00'", true},
+        {"time", "tm", {}, QStringLiteral("03:04:05.000"), "time '03:04:05'", true},
+        {"bytes written by the server", "y", {}, QByteArray("a\0\xff", 3), "decode('6100ff', 'hex')", true},
     };
     int k = 0;
     for (const Case &one : cases) {
@@ -918,7 +925,7 @@ TEST_P(DatasetTest, AReadCutOffByALostConnectionShowsNoRows)
     cut.setSql(QStringLiteral("select i, repeat('x', 50) as pad, case when i = 30000 then "
                               "pg_terminate_backend(pg_backend_pid()) end as ended from generate_series(1, 60000) i"));
     EXPECT_FALSE(cut.open());
-    EXPECT_TRUE(cut.lastError().contains(QStringLiteral("連線中斷"))) << cut.lastError().toStdString();
+    EXPECT_EQ(cut.lastError(), QStringLiteral("與資料庫伺服器的連線中斷, 資料沒有讀完, 請再查詢一次"));
     EXPECT_FALSE(cut.isActive());
     EXPECT_EQ(cut.recordCount(), 0);
 
