@@ -1,6 +1,9 @@
 // Data layer figures, side by side in one run:
 // - reading 100,000 rows on SQLite through a dataset, through a bare Qt
 //   query and through SQLite's C interface;
+// - reading the same rows on PostgreSQL (QUELT_BENCH_PG) through a dataset,
+//   a bare Qt query and libpq bare (values kept, or read and dropped; the
+//   rows taken one at a time as they come, or the whole result at once);
 // - writing a 50-line document by batch update and by one prepared insert
 //   in a transaction, on SQLite and (when QUELT_BENCH_PG names a scratch
 //   server database, see bench/support/benchdatabase.h) on PostgreSQL.
@@ -18,9 +21,11 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <malloc.h>
 #include <sqlite3.h>
 
+#include <charconv>
 #include <memory>
 #include <string>
 #include <variant>
@@ -95,9 +100,22 @@ struct Fixture {
             }
         }
         conn.begin();
-        for (int i = 0; i < kRows; ++i) {
-            conn.exec(kInsert.arg(kReadTable), rowValues(QStringLiteral("S%1").arg(i / 20, 8, 10, QLatin1Char('0')), i),
-                      qdb::Prepare::Reuse);
+        if (engine == qdb::Engine::SQLite) {
+            for (int i = 0; i < kRows; ++i) {
+                conn.exec(kInsert.arg(kReadTable),
+                          rowValues(QStringLiteral("S%1").arg(i / 20, 8, 10, QLatin1Char('0')), i),
+                          qdb::Prepare::Reuse);
+            }
+        } else {
+            // the same rows in one statement on the server
+            conn.exec(QStringLiteral("insert into %1 (comp, stock_type, stock_no, stock_seq, item_no, item_name, "
+                                     "store_no, item_q, item_price, item_amt, stock_num, rec_type, remark) "
+                                     "select '公司', '銷貨', 'S' || lpad(cast(i / 20 as text), 8, '0'), "
+                                     "lpad(cast(i % 20 + 1 as text), 2, '0'), 'P' || cast(i % 977 as text), "
+                                     "'產品 ' || cast(i % 977 as text), 'A', i % 13 + 1, 12.5, (i % 13 + 1) * 12.5, "
+                                     "-(i % 13 + 1), 'S', null from generate_series(0, ?) i")
+                          .arg(kReadTable),
+                      {kRows - 1});
         }
         if (!conn.commit())
             error = conn.lastError();
@@ -233,6 +251,231 @@ void BM_ReadSqliteC(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// ---------------------------------------------------------------- reading on the server
+
+const char kServerRead[] = "select * from bench_stock_item where comp = $1";
+
+/// Iterations of the server reads: QUELT_BENCH_ROUNDS, or as many as the
+/// library decides. With 1 the timed read is the process's first.
+benchmark::internal::Benchmark *serverRounds(benchmark::internal::Benchmark *b)
+{
+    b->Unit(benchmark::kMillisecond);
+    const int rounds = qEnvironmentVariableIntValue("QUELT_BENCH_ROUNDS");
+    return rounds > 0 ? b->Iterations(rounds) : b;
+}
+
+/// The server fixture, or the case skipped.
+Fixture *serverFixture(benchmark::State &state)
+{
+    if (qbench::benchServer().isEmpty()) {
+        state.SkipWithError("QUELT_BENCH_PG not set");
+        return nullptr;
+    }
+    Fixture &f = fixture(qdb::Engine::PostgreSQL);
+    if (!f.error.isEmpty()) {
+        state.SkipWithError(qPrintable(f.error));
+        return nullptr;
+    }
+    return &f;
+}
+
+/// A libpq session of its own to the bench server.
+struct LibpqSession {
+    PGconn *conn = nullptr;
+    LibpqSession()
+    {
+        const qdb::ConnectionParams p = qdb::parseConnectionString(qbench::benchServer());
+        const QByteArray host = p.host.toUtf8(), port = QByteArray::number(p.port), db = p.database.toUtf8(),
+                         user = p.user.toUtf8(), password = p.password.toUtf8();
+        const char *keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", nullptr};
+        const char *values[] = {host.constData(),     port.constData(), db.constData(), user.constData(),
+                                password.constData(), "UTF8",           nullptr};
+        conn = PQconnectdbParams(keys, values, 0);
+    }
+    ~LibpqSession() { PQfinish(conn); }
+    bool ok() const { return PQstatus(conn) == CONNECTION_OK; }
+};
+
+double parsedNumber(const char *text, int length)
+{
+    double d = 0;
+    std::from_chars(text, text + length, d);
+    return d;
+}
+
+/// A server value kept as the data layer keeps it: texts as QString,
+/// numbers as double or 64-bit integer, NULL as the null QVariant.
+QVariant keptValue(const PGresult *r, int row, int column)
+{
+    if (PQgetisnull(r, row, column))
+        return {};
+    const char *text = PQgetvalue(r, row, column);
+    const int length = PQgetlength(r, row, column);
+    switch (PQftype(r, column)) {
+    case 20:   // int8
+    case 21:   // int2
+    case 23: { // int4
+        qint64 n = 0;
+        std::from_chars(text, text + length, n);
+        return n;
+    }
+    case 700:  // float4
+    case 701:  // float8
+    case 1700: // numeric
+        return parsedNumber(text, length);
+    default:
+        return QString::fromUtf8(text, length);
+    }
+}
+
+enum class Taken { RowByRow, Whole };
+
+/// Runs the read through libpq and hands each result (one row each when
+/// `taken` is RowByRow) to `read`; the rows seen, or -1 on a failure.
+template <class Read>
+int libpqRead(PGconn *conn, Taken taken, Read read)
+{
+    const QByteArray comp = QStringLiteral("公司").toUtf8();
+    const char *values[] = {comp.constData()};
+    if (!PQsendQueryParams(conn, kServerRead, 1, nullptr, values, nullptr, nullptr, 0))
+        return -1;
+    if (taken == Taken::RowByRow)
+        PQsetSingleRowMode(conn);
+    int rows = 0;
+    bool failed = false;
+    while (PGresult *r = PQgetResult(conn)) {
+        const ExecStatusType status = PQresultStatus(r);
+        if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
+            read(r);
+            rows += PQntuples(r);
+        } else {
+            failed = true;
+        }
+        PQclear(r);
+    }
+    return failed ? -1 : rows;
+}
+
+// The rows through the data layer on the server.
+void BM_ReadServerDataset(benchmark::State &state)
+{
+    Fixture *f = serverFixture(state);
+    if (!f)
+        return;
+    for (auto _ : state) {
+        qdb::Dataset ds(&f->conn);
+        ds.setSql(QStringLiteral("select * from bench_stock_item where comp = ?"));
+        ds.setParams({QStringLiteral("公司")});
+        if (!ds.open()) {
+            state.SkipWithError(qPrintable(ds.lastError()));
+            return;
+        }
+        double sum = 0;
+        qdb::Field &q = ds.fieldByName(QStringLiteral("stock_num"));
+        for (ds.first(); !ds.eof(); ds.next())
+            sum += q.asDouble();
+        benchmark::DoNotOptimize(sum);
+        if (ds.recordCount() != kRows)
+            state.SkipWithError("wrong row count");
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// The same rows through a bare Qt query read forward, kept as lists of
+// values (as Connection::rows keeps them).
+void BM_ReadServerQtQuery(benchmark::State &state)
+{
+    Fixture *f = serverFixture(state);
+    if (!f)
+        return;
+    for (auto _ : state) {
+        QSqlQuery q(f->conn.database());
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        q.prepare(QStringLiteral("select * from bench_stock_item where comp = ?"));
+        q.bindValue(0, QStringLiteral("公司"));
+        q.exec();
+        const int n = q.record().count();
+        std::vector<QVariantList> rows;
+        double sum = 0;
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i)
+                row << q.value(i);
+            sum += row[11].toDouble();
+            rows.push_back(std::move(row));
+        }
+        benchmark::DoNotOptimize(sum);
+        if (rows.size() != size_t(kRows))
+            state.SkipWithError("wrong row count");
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// The same rows through libpq bare, each value kept as a QVariant in a
+// list per row.
+void BM_ReadServerLibpqKept(benchmark::State &state, Taken taken)
+{
+    if (!serverFixture(state))
+        return;
+    LibpqSession session;
+    if (!session.ok()) {
+        state.SkipWithError(PQerrorMessage(session.conn));
+        return;
+    }
+    for (auto _ : state) {
+        std::vector<QVariantList> rows;
+        double sum = 0;
+        const int read = libpqRead(session.conn, taken, [&](const PGresult *r) {
+            const int n = PQnfields(r);
+            for (int t = 0, count = PQntuples(r); t < count; ++t) {
+                QVariantList row;
+                row.reserve(n);
+                for (int i = 0; i < n; ++i)
+                    row << keptValue(r, t, i);
+                sum += row[11].toDouble();
+                rows.push_back(std::move(row));
+            }
+        });
+        benchmark::DoNotOptimize(sum);
+        if (read != kRows || rows.size() != size_t(kRows))
+            state.SkipWithError("wrong row count");
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// The same rows through libpq bare, each value read and dropped.
+void BM_ReadServerLibpqDropped(benchmark::State &state, Taken taken)
+{
+    if (!serverFixture(state))
+        return;
+    LibpqSession session;
+    if (!session.ok()) {
+        state.SkipWithError(PQerrorMessage(session.conn));
+        return;
+    }
+    for (auto _ : state) {
+        double sum = 0;
+        qint64 bytes = 0;
+        const int read = libpqRead(session.conn, taken, [&](const PGresult *r) {
+            const int n = PQnfields(r);
+            for (int t = 0, count = PQntuples(r); t < count; ++t) {
+                for (int i = 0; i < n; ++i) {
+                    if (!PQgetisnull(r, t, i))
+                        bytes += PQgetlength(r, t, i) + *PQgetvalue(r, t, i);
+                }
+                sum += parsedNumber(PQgetvalue(r, t, 11), PQgetlength(r, t, 11));
+            }
+        });
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(bytes);
+        if (read != kRows)
+            state.SkipWithError("wrong row count");
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 void BM_SortFilterLocate(benchmark::State &state)
 {
     Fixture &f = fixture(qdb::Engine::SQLite);
@@ -362,6 +605,16 @@ void registerAll()
     benchmark::RegisterBenchmark("Read100k/QtQuery", BM_ReadQtQuery)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Read100k/SqliteC", BM_ReadSqliteC)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("SortFilterLocate", BM_SortFilterLocate)->Unit(benchmark::kMillisecond);
+    if (!qbench::benchServer().isEmpty()) {
+        serverRounds(benchmark::RegisterBenchmark("ReadServer100k/Dataset", BM_ReadServerDataset));
+        serverRounds(benchmark::RegisterBenchmark("ReadServer100k/QtQuery", BM_ReadServerQtQuery));
+        for (const auto &[name, taken] : {std::pair("RowByRow", Taken::RowByRow), std::pair("Whole", Taken::Whole)}) {
+            serverRounds(benchmark::RegisterBenchmark((std::string("ReadServer100k/LibpqKept/") + name).c_str(),
+                                                      BM_ReadServerLibpqKept, taken));
+            serverRounds(benchmark::RegisterBenchmark((std::string("ReadServer100k/LibpqDropped/") + name).c_str(),
+                                                      BM_ReadServerLibpqDropped, taken));
+        }
+    }
     std::vector<std::pair<const char *, qdb::Engine>> engines{{"SQLite", qdb::Engine::SQLite}};
     if (!qbench::benchServer().isEmpty())
         engines.emplace_back("PostgreSQL", qdb::Engine::PostgreSQL);

@@ -504,15 +504,14 @@ struct Connection::Private {
         return run(*q, sql, values);
     }
 
-    // A statement with values through libpq on PostgreSQL (see
-    // serverstatements.h): nullopt when it is not taken there and the Qt
-    // driver is to run it. Failures are handled as runStatement() does.
-    std::optional<bool> runOnServer(const QString &sql, const QVariantList &values, Prepare prepare,
-                                    std::vector<qlonglong> *ids = nullptr)
+    // A statement through libpq on PostgreSQL (see serverstatements.h), sent
+    // by `send(inTransaction)`: nullopt when it is not taken there and the
+    // Qt driver is to run it. Failures are handled as runStatement() does.
+    template <class Send>
+    std::optional<bool> onServer(const QString &sql, Send send)
     {
         using Outcome = detail::ServerStatements::Outcome;
-        const bool keep = prepare == Prepare::Reuse;
-        Outcome outcome = server.run(sql, values, keep, depth > 0, ids);
+        Outcome outcome = send(depth > 0);
         if (outcome == Outcome::NotTaken)
             return std::nullopt;
         if (outcome == Outcome::Failed) {
@@ -523,14 +522,26 @@ struct Connection::Private {
             }
             if (!runsAgainOnANewSession(sql))
                 return false;
-            outcome = server.run(sql, values, keep, false, ids);
+            outcome = send(false);
             if (outcome == Outcome::Failed)
                 lastError = errorText(server.lastError());
             if (outcome != Outcome::Done)
                 return false;
         }
-        affected = server.affectedRows();
         return true;
+    }
+
+    // A statement with values through libpq on PostgreSQL: nullopt when the
+    // Qt driver is to run it.
+    std::optional<bool> runOnServer(const QString &sql, const QVariantList &values, Prepare prepare,
+                                    std::vector<qlonglong> *ids = nullptr)
+    {
+        const bool keep = prepare == Prepare::Reuse;
+        const std::optional<bool> done =
+            onServer(sql, [&](bool inTransaction) { return server.run(sql, values, keep, inTransaction, ids); });
+        if (done.value_or(false))
+            affected = server.affectedRows();
+        return done;
     }
 
     // A statement that changes tables: what was learnt of them goes.
@@ -1022,6 +1033,37 @@ QStringList detail::serverTableNames(Connection &connection, const std::vector<q
     for (const quint32 oid : oids)
         names << (oid != 0 ? known.value(oid) : QString());
     return names;
+}
+
+detail::ServerStatements *detail::startServerRead(Connection &connection, const QString &sql,
+                                                  const QVariantList &values, bool *failed)
+{
+    Connection::Private &d = *connection.d;
+    *failed = false;
+    if (connection.engine() != Engine::PostgreSQL)
+        return nullptr;
+    if (!d.ready()) {
+        *failed = true;
+        return nullptr;
+    }
+    const QString text = d.adapt(Engine::PostgreSQL, sql);
+    const std::optional<bool> started = d.onServer(text, [&](bool) { return d.server.startRead(text, values); });
+    if (!started)
+        return nullptr;
+    *failed = !*started;
+    return *started ? &d.server : nullptr;
+}
+
+void detail::endServerRead(Connection &connection)
+{
+    Connection::Private &d = *connection.d;
+    const QSqlError error = d.server.lastError();
+    if (!d.server.endRead())
+        return;
+    // a read that failed part way has failed the open transaction too
+    d.lastError = errorText(error);
+    if (d.depth > 0)
+        d.failedInTransaction = true;
 }
 
 void Connection::refuseTillTransactionEnds()

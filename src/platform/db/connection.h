@@ -15,8 +15,11 @@ namespace qdb {
 
 class Connection;
 namespace detail {
+class ServerStatements;
 QStringList serverTableNames(Connection &connection, const std::vector<quint32> &oids);
-}
+ServerStatements *startServerRead(Connection &connection, const QString &sql, const QVariantList &values, bool *failed);
+void endServerRead(Connection &connection);
+} // namespace detail
 
 /// lastError() of a statement that waited in vain for another clerk's
 /// transaction (the file's write lock, a row lock, a deadlock); the engine's
@@ -135,6 +138,9 @@ public:
 private:
     friend class Transaction;
     friend QStringList detail::serverTableNames(Connection &, const std::vector<quint32> &);
+    friend detail::ServerStatements *detail::startServerRead(Connection &, const QString &, const QVariantList &,
+                                                             bool *);
+    friend void detail::endServerRead(Connection &);
     // A Transaction whose begin failed: every statement is refused with the
     // reason till it ends, so that nothing of its save is written outside a
     // transaction.

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QMetaObject>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <functional>
@@ -203,9 +204,12 @@ struct Dataset::Private {
     // Appends the page after the last key (at most `limit` rows, 0: all)
     // and tells it; the rows added.
     int fetchPage(int limit);
-    // Runs `text` and hands its result to `read`: straight from SQLite,
-    // else (or should that fail) through the Qt driver.
+    // Runs `text` and hands its result to `read`: straight from SQLite or
+    // through libpq, else (or should that not be taken) through the Qt driver.
     bool runQuery(const QString &text, const QVariantList &values, bool (Private::*read)(RowSource &));
+    // After a read: its failure told, else the columns' tables named.
+    bool readEnded(bool ok, const QSqlError &failure, const std::vector<quint32> &tables,
+                   bool (Private::*read)(RowSource &));
     // Reads the fields and rows of a query's result (dataset_read.cpp);
     // false when the source failed part way (nothing kept).
     bool readRows(RowSource &source);

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QTime>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlField>
@@ -15,12 +16,15 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "platform/db/dialect.h"
 #include "platform/db/log.h"
+#include "platform/db/postgreslibrary.h"
 #include "platform/db/serverstatements.h"
 #include "platform/db/sqlitelibrary.h"
 
@@ -182,10 +186,242 @@ private:
     QStringList m_tables;
 };
 
+// Each column's last text: one equal to the one above it in the same column
+// shares that one's storage, decoded into the store's text block when there
+// is one.
+class ColumnTexts {
+public:
+    void resize(int columns)
+    {
+        m_last.resize(size_t(columns));
+        m_lastRaw.resize(size_t(columns));
+    }
+
+    const QString &text(int column, const char *utf8, size_t size, RowStore *store)
+    {
+        std::string &raw = m_lastRaw[size_t(column)];
+        QString &last = m_last[size_t(column)];
+        // An empty text is '' (not a null QString), as the Qt drivers read it.
+        if (last.isNull() || raw.size() != size || std::memcmp(raw.data(), utf8, size) != 0) {
+            raw.assign(utf8, size);
+            if (store)
+                last = store->text(utf8, qsizetype(size));
+            else
+                last = size ? QString::fromUtf8(utf8, qsizetype(size)) : QString(QLatin1String(""));
+        }
+        return last;
+    }
+
+private:
+    std::vector<QString> m_last;
+    std::vector<std::string> m_lastRaw;
+};
+
+// The double nearest the number PostgreSQL wrote as `text` (NaN and
+// Infinity included), as the Qt driver reads it; false when it is none.
+// Up to 15 digits with at most 22 after the point (every amount) take one
+// exact division, each operand being exact in a double; others go to
+// std::from_chars.
+bool readDouble(const char *text, const char *end, double *number)
+{
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char *at = text;
+    const bool negative = at != end && *at == '-';
+    if (negative)
+        ++at;
+    quint64 digits = 0;
+    int count = 0, scale = -1;
+    for (; at != end; ++at) {
+        const unsigned digit = unsigned(*at - '0');
+        if (digit < 10) {
+            digits = digits * 10 + digit;
+            ++count;
+            if (scale >= 0)
+                ++scale;
+        } else if (*at == '.' && scale < 0) {
+            scale = 0;
+        } else {
+            break;
+        }
+    }
+    if (at == end && count > 0 && count <= 15 && scale <= 22) {
+        const double whole = double(digits);
+        const double value = scale > 0 ? whole / kPowersOfTen[scale] : whole;
+        *number = negative ? -value : value;
+        return true;
+    }
+    return std::from_chars(text, end, *number).ec == std::errc();
+}
+
+// PostgreSQL's rows read through libpq on the connection's session, one
+// result a row as the server sends them: texts decoded straight into the
+// store, numbers, whole numbers and booleans read from their text, so that
+// reading a row allocates nothing. Every value is the one the Qt driver
+// reads (dates, times and bytes made by the same calls), in its column's form.
+class ServerRowSource : public RowSource {
+public:
+    ServerRowSource(detail::ServerStatements &server, const detail::PostgresLibrary &pq) : m_server(server), m_pq(pq)
+    {
+        const PGresult *columns = server.readResult();
+        const int n = m_pq.nfields(columns);
+        for (int i = 0; i < n; ++i) {
+            m_names << QString::fromUtf8(m_pq.fname(columns, i));
+            m_kinds.push_back(kindOf(m_pq.ftype(columns, i)));
+            m_tables.push_back(m_pq.ftable(columns, i));
+        }
+        m_texts.resize(n);
+    }
+
+    int columnCount() const override { return int(m_kinds.size()); }
+    QString columnName(int column) const override { return m_names.at(column); }
+    QString tableName(int) const override { return {}; } // named from tables() once read
+    int metaTypeId(int column) const override
+    {
+        static constexpr int kMetaTypes[] = {QMetaType::QString, QMetaType::LongLong,   QMetaType::Double,
+                                             QMetaType::Bool,    QMetaType::QByteArray, QMetaType::QDate,
+                                             QMetaType::QTime,   QMetaType::QDateTime};
+        return kMetaTypes[int(m_kinds[size_t(column)])];
+    }
+    bool next() override { return m_server.nextRow(); }
+    bool failed() const override { return m_server.readFailed(); }
+    /// The table (its oid, 0 for none) each column comes from.
+    const std::vector<quint32> &tables() const { return m_tables; }
+
+    void readRow(Values &values) override
+    {
+        const PGresult *row = m_server.readResult();
+        const int n = columnCount();
+        m_expected.resize(size_t(n), -1);
+        for (int i = 0; i < n; ++i) {
+            // only an empty value may be NULL
+            const int length = m_pq.getlength(row, 0, i);
+            if (length == 0 && m_pq.getisnull(row, 0, i)) {
+                values.emplace_back();
+                continue;
+            }
+            const char *text = m_pq.getvalue(row, 0, i);
+            const char *end = text + length;
+            FieldType made = FieldType::String;
+            switch (m_kinds[size_t(i)]) {
+            case Kind::Text:
+                values.emplace_back(m_texts.text(i, text, size_t(length), values.get_allocator().store()));
+                break;
+            case Kind::Integer: {
+                qint64 number = 0;
+                if (std::from_chars(text, end, number).ec != std::errc()) {
+                    values.emplace_back();
+                    continue;
+                }
+                values.emplace_back(number);
+                made = FieldType::Integer;
+                break;
+            }
+            case Kind::Number: {
+                double number = 0;
+                if (!readDouble(text, end, &number)) {
+                    values.emplace_back();
+                    continue;
+                }
+                values.emplace_back(number);
+                made = FieldType::Float;
+                break;
+            }
+            case Kind::Boolean:
+                values.emplace_back(*text == 't');
+                made = FieldType::Boolean;
+                break;
+            default:
+                appendOther(i, otherValue(m_kinds[size_t(i)], text), values);
+                continue;
+            }
+            const int expected = m_expected[size_t(i)];
+            if (expected >= 0 && expected != int(made))
+                fit(i, values.back());
+        }
+    }
+
+private:
+    // How a column's values are read, by PostgreSQL's type of it as the Qt
+    // driver tells them apart (in the order of metaTypeId()).
+    enum class Kind { Text, Integer, Number, Boolean, Bytes, Date, Time, DateTime };
+
+    static Kind kindOf(Oid type)
+    {
+        // the types' numbers are fixed in PostgreSQL's catalogue
+        switch (type) {
+        case 16: // bool
+            return Kind::Boolean;
+        case 20: // int8
+        case 21: // int2
+        case 23: // int4
+        case 24: // regproc
+        case 26: // oid
+        case 28: // xid
+        case 29: // cid
+            return Kind::Integer;
+        case 700:  // float4
+        case 701:  // float8
+        case 1700: // numeric
+            return Kind::Number;
+        case 17: // bytea
+            return Kind::Bytes;
+        case 702:  // abstime
+        case 703:  // reltime
+        case 1082: // date
+            return Kind::Date;
+        case 1083: // time
+        case 1266: // timetz
+            return Kind::Time;
+        case 1114: // timestamp
+        case 1184: // timestamptz
+            return Kind::DateTime;
+        default:
+            return Kind::Text;
+        }
+    }
+
+    // A value of a kind the driver reads through Qt's own types.
+    QVariant otherValue(Kind kind, const char *text) const
+    {
+        switch (kind) {
+        case Kind::Bytes: {
+            size_t size = 0;
+            unsigned char *bytes = m_pq.unescapeBytea(reinterpret_cast<const unsigned char *>(text), &size);
+            QByteArray out(reinterpret_cast<const char *>(bytes), qsizetype(size));
+            m_pq.freemem(bytes);
+            return out;
+        }
+        case Kind::Date:
+            return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
+        case Kind::Time:
+            return QTime::fromString(QString::fromLatin1(text), Qt::ISODate);
+        default:
+            return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).toLocalTime();
+        }
+    }
+
+    void appendOther(int column, QVariant v, Values &values) const
+    {
+        if (v.isNull()) {
+            values.emplace_back();
+            return;
+        }
+        fit(column, v);
+        values.push_back(std::move(v));
+    }
+
+    detail::ServerStatements &m_server;
+    const detail::PostgresLibrary &m_pq;
+    QStringList m_names;
+    std::vector<Kind> m_kinds;
+    std::vector<quint32> m_tables;
+    ColumnTexts m_texts;
+};
+
 // Straight from SQLite on the connection's own handle, giving the values
 // the Qt driver gives (64-bit integers, doubles, texts, byte arrays) without
-// its per-row copies; a text equal to the one above it in the same column
-// shares that one's storage. Anything it does not handle (a value type it
+// its per-row copies. Anything it does not handle (a value type it
 // cannot bind, a failed statement) is left to the Qt driver, which reports
 // failures the usual way.
 class SqliteRowSource : public RowSource {
@@ -221,8 +457,7 @@ public:
             m_names << name;
             m_tables << QString::fromUtf8(sqlite3_column_table_name(m_stmt, i)).remove(QLatin1Char('"'));
         }
-        m_last.resize(n);
-        m_lastRaw.resize(n);
+        m_texts.resize(n);
         return true;
     }
 
@@ -284,24 +519,12 @@ public:
     bool failed() const override { return m_failed; }
 
 private:
-    // The column's text, in the store's text block when there is one; one
-    // equal to the one above it in the same column shares that one's storage.
+    // The column's text (sqlite3_column_text before sqlite3_column_bytes:
+    // the size is then that of the UTF-8 form).
     const QString &text(int column, RowStore *store)
     {
-        // sqlite3_column_text before sqlite3_column_bytes: the size is then that of the UTF-8 form
         const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
-        const size_t size = size_t(sqlite3_column_bytes(m_stmt, column));
-        std::string &raw = m_lastRaw[size_t(column)];
-        QString &last = m_last[size_t(column)];
-        // An empty text is '' (not a null QString), as the Qt driver reads it.
-        if (last.isNull() || raw.size() != size || std::memcmp(raw.data(), text, size) != 0) {
-            raw.assign(text, size);
-            if (store)
-                last = store->text(text, qsizetype(size));
-            else
-                last = size ? QString::fromUtf8(text, qsizetype(size)) : QString(QLatin1String(""));
-        }
-        return last;
+        return m_texts.text(column, text, size_t(sqlite3_column_bytes(m_stmt, column)), store);
     }
 
     bool bind(int index, const QVariant &v) { return detail::bindSqliteValue(m_stmt, index, v); }
@@ -309,8 +532,7 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
     QStringList m_names;
     QStringList m_tables;
-    std::vector<QString> m_last;
-    std::vector<std::string> m_lastRaw;
+    ColumnTexts m_texts;
     bool m_failed = false;
 };
 
@@ -358,27 +580,48 @@ bool Dataset::Private::runQuery(const QString &text, const QVariantList &values,
         if (direct.prepare(*conn, text, values) && (this->*read)(direct))
             return true;
     }
-    // Read once from the first row to the last: forward, so that the
-    // PostgreSQL driver hands the rows over as they come instead of holding
-    // the whole result first.
+    if (const detail::PostgresLibrary *pq = engine == Engine::PostgreSQL ? detail::postgresLibrary() : nullptr) {
+        bool failed = false;
+        if (detail::ServerStatements *server = detail::startServerRead(*conn, text, values, &failed)) {
+            ServerRowSource source(*server, *pq);
+            const bool ok = (this->*read)(source);
+            const QSqlError failure = source.failed() ? server->lastError() : QSqlError();
+            detail::endServerRead(*conn);
+            return readEnded(ok, failure, source.tables(), read);
+        }
+        if (failed) {
+            lastError = conn->lastError();
+            return false;
+        }
+    }
+    // Through the Qt driver: read once from the first row to the last,
+    // forward, so that the PostgreSQL driver hands the rows over as they
+    // come instead of holding the whole result first.
     QSqlQuery query(conn->database());
     query.setForwardOnly(true);
     if (!conn->select(query, text, values)) {
         lastError = conn->lastError();
         return false;
     }
-    // The columns' tables, from the result's description: only the first
-    // read of a statement asks the server, once the rows are in.
+    // The columns' tables, from the result's description.
     const std::vector<quint32> tables =
         engine == Engine::PostgreSQL ? detail::resultTables(query.result()->handle()) : std::vector<quint32>();
     QueryRowSource source(query, QStringList(qsizetype(tables.size()), QString()));
     const bool ok = (this->*read)(source);
     const QSqlError failure = query.lastError();
     query.finish();
+    return readEnded(ok, failure, tables, read);
+}
+
+bool Dataset::Private::readEnded(bool ok, const QSqlError &failure, const std::vector<quint32> &tables,
+                                 bool (Private::*read)(RowSource &))
+{
     if (!ok) {
         lastError = readFailure(failure);
         return false;
     }
+    // The columns' tables by name: only the first read of a statement asks
+    // the server, once the rows are in.
     if (!tables.empty() && read == &Private::readRows) {
         const QStringList names = detail::serverTableNames(*conn, tables);
         for (qsizetype i = 0; i < names.size() && size_t(i) < fields.size(); ++i)

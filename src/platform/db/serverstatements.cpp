@@ -5,65 +5,18 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 
-#include <libpq-fe.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/sys/sharedlibrary.h"
+#include "platform/db/postgreslibrary.h"
 
 namespace qdb::detail {
-
-struct PostgresLibrary {
-    decltype(&::PQprepare) prepare = nullptr;
-    decltype(&::PQexecPrepared) execPrepared = nullptr;
-    decltype(&::PQexecParams) execParams = nullptr;
-    decltype(&::PQexec) exec = nullptr;
-    decltype(&::PQresultStatus) resultStatus = nullptr;
-    decltype(&::PQresultErrorField) resultErrorField = nullptr;
-    decltype(&::PQerrorMessage) errorMessage = nullptr;
-    decltype(&::PQcmdTuples) cmdTuples = nullptr;
-    decltype(&::PQntuples) ntuples = nullptr;
-    decltype(&::PQgetvalue) getvalue = nullptr;
-    decltype(&::PQgetisnull) getisnull = nullptr;
-    decltype(&::PQclear) clear = nullptr;
-    decltype(&::PQtransactionStatus) transactionStatus = nullptr;
-    decltype(&::PQnfields) nfields = nullptr;
-    decltype(&::PQftable) ftable = nullptr;
-};
 
 namespace {
 
 // What one connection keeps prepared at most (as many as the Qt driver's).
 constexpr int kKeptStatements = 256;
-
-// libpq's functions, resolved in the library the Qt driver has loaded for
-// its sessions: opening it again only finds it.
-bool resolveLibpq(void *library, PostgresLibrary &pq)
-{
-    return qsys::resolveFunction(library, "PQprepare", &pq.prepare)
-           && qsys::resolveFunction(library, "PQexecPrepared", &pq.execPrepared)
-           && qsys::resolveFunction(library, "PQexecParams", &pq.execParams)
-           && qsys::resolveFunction(library, "PQexec", &pq.exec)
-           && qsys::resolveFunction(library, "PQresultStatus", &pq.resultStatus)
-           && qsys::resolveFunction(library, "PQresultErrorField", &pq.resultErrorField)
-           && qsys::resolveFunction(library, "PQerrorMessage", &pq.errorMessage)
-           && qsys::resolveFunction(library, "PQcmdTuples", &pq.cmdTuples)
-           && qsys::resolveFunction(library, "PQntuples", &pq.ntuples)
-           && qsys::resolveFunction(library, "PQgetvalue", &pq.getvalue)
-           && qsys::resolveFunction(library, "PQgetisnull", &pq.getisnull)
-           && qsys::resolveFunction(library, "PQclear", &pq.clear)
-           && qsys::resolveFunction(library, "PQtransactionStatus", &pq.transactionStatus)
-           && qsys::resolveFunction(library, "PQnfields", &pq.nfields)
-           && qsys::resolveFunction(library, "PQftable", &pq.ftable);
-}
-
-const PostgresLibrary *postgresLibrary()
-{
-    static const PostgresLibrary *const loaded = qsys::loadLibrary("libpq.so.5", resolveLibpq);
-    return loaded;
-}
 
 // A value the Qt drivers store as NULL: none, or a QString, QByteArray or
 // date that is null (not merely empty); a variant of those marked null
@@ -148,6 +101,8 @@ void ServerStatements::attach(const QSqlDatabase &db)
 
 void ServerStatements::detach()
 {
+    if (m_conn)
+        endRead();
     m_conn = nullptr;
     m_kept.clear();
     m_letGo.clear();
@@ -325,6 +280,80 @@ ServerStatements::Outcome ServerStatements::command(const QString &sql)
     return finish(m_pq->exec(m_conn, sql.toUtf8().constData()), nullptr);
 }
 
+ServerStatements::Outcome ServerStatements::startRead(const QString &sql, const QVariantList &values)
+{
+    endRead();
+    // A statement the Qt driver has read to its end may leave the server's
+    // last word (ready for the next one) unread: that is read here, as the
+    // driver reads it before its next statement. Rows it has yet to take
+    // stay where they are.
+    if (m_conn && m_pq->transactionStatus(m_conn) == PQTRANS_ACTIVE && m_pq->consumeInput(m_conn))
+        m_pq->isBusy(m_conn);
+    if (!idle() || values.size() > 65535 || !encode(values))
+        return Outcome::NotTaken;
+    int count = 0;
+    const QByteArray text = numberedPlaceholders(sql, &count);
+    if (text.isEmpty() || count != values.size())
+        return Outcome::NotTaken;
+    if (!m_pq->sendQueryParams(m_conn, text.constData(), count, nullptr, m_pointers.data(), m_lengths.data(),
+                               m_formats.data(), 0)) {
+        fail(nullptr);
+        return Outcome::Failed;
+    }
+    m_reading = true;
+    // one result a row, as they come, rather than all at once at the end
+    m_pq->setSingleRowMode(m_conn);
+    m_read = m_pq->getResult(m_conn);
+    if (!readStatus(m_read)) {
+        fail(m_read);
+        m_read = nullptr;
+        endRead();
+        return Outcome::Failed;
+    }
+    m_rowAtHand = m_pq->resultStatus(m_read) == PGRES_SINGLE_TUPLE;
+    return Outcome::Done;
+}
+
+bool ServerStatements::readStatus(const pg_result *result) const
+{
+    if (!result)
+        return false;
+    const ExecStatusType status = m_pq->resultStatus(result);
+    return status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK;
+}
+
+bool ServerStatements::nextRow()
+{
+    if (m_rowAtHand) {
+        m_rowAtHand = false;
+        return true;
+    }
+    if (!m_read || m_pq->resultStatus(m_read) != PGRES_SINGLE_TUPLE)
+        return false; // at the end
+    clear(m_read);
+    m_read = m_pq->getResult(m_conn);
+    if (!readStatus(m_read)) {
+        fail(m_read);
+        m_read = nullptr;
+        m_readFailed = true;
+        return false;
+    }
+    return m_pq->resultStatus(m_read) == PGRES_SINGLE_TUPLE;
+}
+
+bool ServerStatements::endRead()
+{
+    const bool failed = m_readFailed;
+    if (m_reading) {
+        clear(m_read);
+        while (pg_result *rest = m_pq->getResult(m_conn))
+            clear(rest);
+    }
+    m_reading = m_rowAtHand = m_readFailed = false;
+    m_read = nullptr;
+    return failed;
+}
+
 ServerStatements::Outcome ServerStatements::finish(pg_result *result, std::vector<qlonglong> *firstColumn)
 {
     const ExecStatusType status = m_pq->resultStatus(result);
@@ -346,11 +375,8 @@ ServerStatements::Outcome ServerStatements::finish(pg_result *result, std::vecto
 
 std::vector<quint32> resultTables(const QVariant &result)
 {
-    // The Qt driver's result handle holds its PGresult (named by its struct).
-    if (qstrcmp(result.typeName(), "pg_result*") != 0 && qstrcmp(result.typeName(), "PGresult*") != 0)
-        return {};
     const PostgresLibrary *pq = postgresLibrary();
-    const pg_result *handle = *static_cast<pg_result *const *>(result.constData());
+    const PGresult *handle = driverResult(result);
     if (!pq || !handle)
         return {};
     std::vector<quint32> tables(size_t(pq->nfields(handle)));

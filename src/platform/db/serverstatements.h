@@ -7,7 +7,9 @@
 // the first PostgreSQL session from the library the Qt driver has loaded.
 // Transactions stay with the connection: BEGIN, COMMIT and ROLLBACK go
 // through the same session whichever way the statements in between went.
-// Internal to the data layer (connection.cpp).
+// A dataset's read goes the same way, its rows taken one at a time as the
+// server sends them. Internal to the data layer (connection.cpp,
+// dataset_read.cpp).
 
 #include <QByteArray>
 #include <QHash>
@@ -52,6 +54,22 @@ public:
                 std::vector<qlonglong> *firstColumn = nullptr);
     /// Runs a statement without values (BEGIN, COMMIT) as it stands.
     Outcome command(const QString &sql);
+
+    /// Sends the read `sql` (the engine's text with `?` placeholders) with
+    /// `values`, not kept prepared: the server sends its rows as it makes
+    /// them, taken here one at a time. Done with the first row (or the end)
+    /// at hand; NotTaken as for run(); Failed with lastError().
+    Outcome startRead(const QString &sql, const QVariantList &values);
+    /// The result at hand: a row of the read (a result of that one row), or
+    /// its end (no row, the columns still described).
+    const pg_result *readResult() const { return m_read; }
+    /// Moves to the read's next row, the first being the one at hand; false
+    /// at its end or when it failed part way (readFailed(), lastError()).
+    bool nextRow();
+    bool readFailed() const { return m_readFailed; }
+    /// Ends the read, taking in what the server still sends, so that the
+    /// session takes statements again; whether it failed.
+    bool endRead();
     /// The failure of the last run, as the Qt driver words it.
     QSqlError lastError() const;
     /// Rows the last run changed (or read).
@@ -72,6 +90,7 @@ private:
     Outcome finish(pg_result *result, std::vector<qlonglong> *firstColumn);
     void fail(pg_result *result);
     void clear(pg_result *result);
+    bool readStatus(const pg_result *result) const;
 
     const PostgresLibrary *m_pq = nullptr;
     pg_conn *m_conn = nullptr;
@@ -80,6 +99,12 @@ private:
     QList<QByteArray> m_letGo;
     QSqlError m_error;
     int m_affected = 0;
+    // The read under way: the result at hand, whether its row is yet to be
+    // taken, and whether it failed.
+    bool m_reading = false;
+    pg_result *m_read = nullptr;
+    bool m_rowAtHand = false;
+    bool m_readFailed = false;
     // The values of one run, encoded into one buffer kept between runs.
     QStringEncoder m_utf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
     QByteArray m_buffer;

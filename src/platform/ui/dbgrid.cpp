@@ -42,18 +42,27 @@ int DatasetModel::rowCount(const QModelIndex &parent) const
 bool DatasetModel::canFetchMore(const QModelIndex &parent) const
 {
     const qdb::Dataset *ds = m_grid->dataset();
-    return !parent.isValid() && ds && ds->canFetchMore();
+    return !parent.isValid() && ds && ds->canFetchMore() && !m_fetchFailed;
 }
 
 void DatasetModel::fetchMore(const QModelIndex &parent)
 {
-    // The dataset tells the rows it read (rowsAppended through the grid).
-    if (qdb::Dataset *ds = m_grid->dataset(); !parent.isValid() && ds)
-        ds->fetchMore();
+    // The dataset tells the rows it read (rowsAppended through the grid). A
+    // page it could not read is told once, so that the rows read so far are
+    // not taken for all there are; the view then asks no more (it asks again
+    // within the same scroll) till the rows are read anew or read on.
+    qdb::Dataset *ds = m_grid->dataset();
+    if (parent.isValid() || !ds || m_fetchFailed)
+        return;
+    if (ds->fetchMore() == 0 && ds->canFetchMore()) {
+        m_fetchFailed = true;
+        showDataError(ds->lastError());
+    }
 }
 
 void DatasetModel::rowsAppended(int added)
 {
+    m_fetchFailed = false;
     const int rows = rowCount();
     m_toldRows = rows - added;
     beginInsertRows({}, rows - added, rows - 1);
@@ -175,6 +184,7 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
 
 void DatasetModel::reset()
 {
+    m_fetchFailed = false;
     beginResetModel();
     endResetModel();
 }

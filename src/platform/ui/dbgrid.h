@@ -82,7 +82,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     /// A dataset read a page at a time reads its next page when the view
-    /// scrolls to its end.
+    /// scrolls to its end. A page that could not be read is told in a box,
+    /// and the view reads on only once the rows are read anew or read on
+    /// (Ctrl+End).
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
@@ -99,7 +101,8 @@ public:
 
 private:
     DBGrid *m_grid;
-    int m_toldRows = -1; ///< while rows are being told: the count before them
+    int m_toldRows = -1;        ///< while rows are being told: the count before them
+    bool m_fetchFailed = false; ///< the last page could not be read
 };
 
 class DBGrid : public QTableView {

@@ -1,6 +1,7 @@
 #include "platform/db/dataset.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QObject>
 
 #include <gtest/gtest-spi.h>
@@ -680,6 +681,128 @@ TEST_P(DatasetTest, ValuesReadTheSameWhicheverWayTheRowsAreFetched)
     EXPECT_FALSE(wrong.lastError().isEmpty());
 }
 
+// Every kind of value reads back as it was stored, on either engine: NULL
+// apart from '', texts in any script, whole numbers exact to 64 bits,
+// decimals as the double nearest them, booleans, bytes, and dates as the
+// system's text. Each case is a row of its own with only its column set.
+TEST_P(DatasetTest, EveryKindOfValueReadsAsStored)
+{
+    auto &c = db->connection();
+    const bool pg = c.engine() == qdb::Engine::PostgreSQL;
+    ASSERT_TRUE(
+        c.exec(QStringLiteral("create table kinds (k integer primary key, t text, v varchar(20), ch char(4), "
+                              "i integer, b bigint, s smallint, n numeric(18,4), u numeric, d double precision, "
+                              "r real, f boolean, y %1, dt date, ts timestamp, tz timestamptz, tm time)")
+                   .arg(pg ? QStringLiteral("bytea") : QStringLiteral("blob"))))
+        << c.lastError().toStdString();
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char *name;
+        const char *column;
+        QVariant stored;   // bound, or with `expression` the SQL stored
+        QVariant expected; // as read: its type and value
+        const char *expression = nullptr;
+        bool serverOnly = false; // a value only the server has
+    };
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80 \xE4\xB8\xAD\xE6\x96\x87 e\xCC\x81");
+    const QString longText = QString(300, u'長') + QStringLiteral("end");
+    const QString utcShown = QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC)
+                                 .toLocalTime()
+                                 .toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+    const Case cases[] = {
+        {"text", "t", QStringLiteral("plain"), QStringLiteral("plain")},
+        {"empty text", "t", QStringLiteral(""), QStringLiteral("")},
+        {"null text", "t", QVariant(), QVariant()},
+        {"text in any script", "t", emoji, emoji},
+        {"long text", "t", longText, longText},
+        {"text of quotes, tabs and lines", "t", QStringLiteral("a'b\"c\\d\te\nf"), QStringLiteral("a'b\"c\\d\te\nf")},
+        {"byte order mark kept", "t",
+         QString::fromUtf8("\xEF\xBB\xBF"
+                           "bom"),
+         QString::fromUtf8("\xEF\xBB\xBF"
+                           "bom")},
+        {"varchar", "v", QStringLiteral("品名"), QStringLiteral("品名")},
+        {"char padded by the server", "ch", QStringLiteral("ab"), pg ? QStringLiteral("ab  ") : QStringLiteral("ab")},
+        {"integer", "i", -2147483647, qint64(-2147483647)},
+        {"zero", "i", 0, qint64(0)},
+        {"null integer", "i", QVariant(), QVariant()},
+        {"bigint beyond a double's digits", "b", qint64(9007199254740993), qint64(9007199254740993)},
+        {"largest bigint", "b", std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()},
+        {"smallest bigint", "b", std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min()},
+        {"smallint", "s", -32768, qint64(-32768)},
+        {"amount", "n", 12.5, 12.5},
+        {"tenth", "n", 0.1, 0.1},
+        {"small negative", "n", -0.0001, -0.0001},
+        {"eighteen digits", "n", 12345678901234.5678, 12345678901234.5678},
+        {"whole amount", "n", 42, 42.0},
+        {"null amount", "n", QVariant(), QVariant()},
+        {"thirty places", "u", 1e-30, 1e-30},
+        {"thirty digits", "u", 123456789012345678901234567890.0, 123456789012345678901234567890.0},
+        {"double", "d", 0.1, 0.1},
+        {"huge double", "d", 1e300, 1e300},
+        {"tiny double", "d", -1.5e-300, -1.5e-300},
+        {"real", "r", 3.25, 3.25},
+        {"true", "f", true, true},
+        {"false", "f", false, false},
+        {"null boolean", "f", QVariant(), QVariant()},
+        {"bytes", "y", QByteArray("\x00\x01\xff\x7f", 4), QByteArray("\x00\x01\xff\x7f", 4)},
+        {"no bytes", "y", QByteArray(""), QByteArray("")},
+        {"null bytes", "y", QVariant(), QVariant()},
+        {"numeric NaN", "u", {}, nan, "cast('NaN' as numeric)", true},
+        {"double NaN", "d", {}, nan, "cast('NaN' as double precision)", true},
+        {"infinity", "d", {}, inf, "cast('Infinity' as double precision)", true},
+        {"minus infinity", "d", {}, -inf, "cast('-Infinity' as double precision)", true},
+        {"decimal written by the server", "n", {}, 12345678901234.5678, "12345678901234.5678", true},
+        {"date", "dt", {}, QStringLiteral("2024/01/02"), "date '2024-01-02'", true},
+        {"timestamp", "ts", {}, QStringLiteral("2024/01/02 03:04:05"), "timestamp '2024-01-02 03:04:05'", true},
+        {"timestamp with time zone, in the clerk's", "tz", {}, utcShown, "timestamptz '2024-01-02 03:04:05+00'", true},
+        {"time", "tm", {}, QStringLiteral("03:04:05.000"), "time '03:04:05'", true},
+        {"bytes written by the server", "y", {}, QByteArray("a\0\xff", 3), "decode('6100ff', 'hex')", true},
+    };
+    int k = 0;
+    for (const Case &one : cases) {
+        if (one.serverOnly && !pg)
+            continue;
+        ++k;
+        const QString value = one.expression ? QString::fromLatin1(one.expression) : QStringLiteral("?");
+        QVariantList values{k};
+        if (!one.expression)
+            values << one.stored;
+        ASSERT_TRUE(c.exec(
+            QStringLiteral("insert into kinds (k, %1) values (?, %2)").arg(QLatin1String(one.column), value), values))
+            << one.name << ": " << c.lastError().toStdString();
+    }
+    Dataset read(&c);
+    read.setSql(QStringLiteral("select * from kinds where k > ? order by k"));
+    read.setParams({0});
+    ASSERT_TRUE(read.open()) << read.lastError().toStdString();
+    ASSERT_EQ(read.recordCount(), k);
+    read.first();
+    for (const Case &one : cases) {
+        if (one.serverOnly && !pg)
+            continue;
+        SCOPED_TRACE(one.name);
+        for (int f = 1; f < read.fieldCount(); ++f) {
+            const QVariant v = read.field(f).value();
+            if (read.field(f).name() != QLatin1String(one.column)) {
+                EXPECT_TRUE(v.isNull()) << read.field(f).name().toStdString();
+                continue;
+            }
+            EXPECT_EQ(v.typeId(), one.expected.typeId()) << v.typeName();
+            EXPECT_EQ(v.isNull(), one.expected.isNull());
+            if (one.expected.typeId() == QMetaType::Double && std::isnan(one.expected.toDouble())) {
+                EXPECT_TRUE(std::isnan(v.toDouble()));
+            } else {
+                EXPECT_EQ(v, one.expected) << v.toString().toStdString();
+            }
+            if (one.expected.typeId() == QMetaType::QString) {
+                EXPECT_FALSE(v.toString().isNull());
+            }
+        }
+        read.next();
+    }
+}
+
 // A list read a page at a time by its key: the pages together are the
 // rows a full read gives, in its order, and a fetch appends behind the
 // current row without moving it.
@@ -802,7 +925,7 @@ TEST_P(DatasetTest, AReadCutOffByALostConnectionShowsNoRows)
     cut.setSql(QStringLiteral("select i, repeat('x', 50) as pad, case when i = 30000 then "
                               "pg_terminate_backend(pg_backend_pid()) end as ended from generate_series(1, 60000) i"));
     EXPECT_FALSE(cut.open());
-    EXPECT_TRUE(cut.lastError().contains(QStringLiteral("連線中斷"))) << cut.lastError().toStdString();
+    EXPECT_EQ(cut.lastError(), QStringLiteral("與資料庫伺服器的連線中斷, 資料沒有讀完, 請再查詢一次"));
     EXPECT_FALSE(cut.isActive());
     EXPECT_EQ(cut.recordCount(), 0);
 

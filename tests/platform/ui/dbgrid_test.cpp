@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 #include <memory>
 
 #include "platform/ui/dbgrid.h"
+#include "platform/ui/messages.h"
+#include "support/testdb.h"
 
 namespace {
 
@@ -323,3 +326,76 @@ TEST(DBGrid, AnOpenCellEditorOutlivingItsRowsWritesNothing)
     window.hide(); // the focus leaves the editor: it commits
     SUCCEED();
 }
+
+namespace {
+
+// A list of the database read a page at a time, shown in a grid.
+class PagedGridTest : public ::testing::TestWithParam<qdb::Engine> {};
+
+} // namespace
+
+// The server cuts off the read of a later page while the clerk pages down
+// (its session ended; on the embedded file the page's statement fails part
+// way): the clerk is told in the data layer's words, the rows read so far
+// are not taken for all there are, and Ctrl+End reads the rest once the
+// server is back.
+TEST_P(PagedGridTest, ALaterPageCutOffWhileScrollingIsTold)
+{
+    const bool pg = GetParam() == qdb::Engine::PostgreSQL;
+    qtest::TestDatabase db(GetParam(), false);
+    qdb::Connection &c = db.connection();
+    // wide rows on the server, so that those before the cut reach the program first
+    ASSERT_TRUE(c.exec(QStringLiteral("create table lines (n integer primary key, pad varchar(2000))")));
+    ASSERT_TRUE(c.exec(QStringLiteral("create table cut_now (x integer)")));
+    ASSERT_TRUE(c.exec(QStringLiteral("with recursive k(n) as (select 1 union all select n + 1 from k where n < 600) "
+                                      "insert into lines (n, pad) select n, %1 from k")
+                           .arg(pg ? QStringLiteral("repeat('x', 2000)") : QStringLiteral("'x'"))))
+        << c.lastError().toStdString();
+    ASSERT_TRUE(c.exec(QStringLiteral("analyze"))); // a page's rows then come by the key's index, one by one
+    // Row 150 ends the session (fails the statement) once cut_now has a row.
+    const QString cut = pg ? QStringLiteral("pg_terminate_backend(pg_backend_pid())")
+                           : QStringLiteral("abs(n - 150 - 9223372036854775807 - 1)");
+    qdb::Dataset lines(&c);
+    lines.setKeyPaging({QStringLiteral("n")});
+    lines.setPageSize(100);
+    lines.setSql(QStringLiteral("select n, pad, case when n = 150 and exists (select 1 from cut_now) then %1 end "
+                                "as cut from lines order by n")
+                     .arg(cut));
+    ASSERT_TRUE(lines.open()) << lines.lastError().toStdString();
+    qui::DBGrid grid;
+    grid.resize(400, 300);
+    grid.setColumns({{QStringLiteral("n"), QStringLiteral("序號"), 80}});
+    grid.setDataset(&lines);
+    grid.show();
+    QApplication::processEvents();
+    ASSERT_EQ(grid.model()->rowCount(), 100);
+
+    std::unique_ptr<qdb::Connection> other = db.connectAgain();
+    ASSERT_TRUE(other->exec(QStringLiteral("insert into cut_now (x) values (1)"))) << other->lastError().toStdString();
+    qui::MessageScript script;
+    grid.setFocus();
+    for (int at = -1; grid.currentIndex().row() != at;) {
+        at = grid.currentIndex().row();
+        QTest::keyClick(&grid, Qt::Key_PageDown);
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(script.messages().size(), 1u);
+    EXPECT_EQ(script.lastCaption(), QStringLiteral("資料錯誤"));
+    if (pg)
+        EXPECT_EQ(script.lastText(), QStringLiteral("與資料庫伺服器的連線中斷, 資料沒有讀完, 請再查詢一次"));
+    else
+        EXPECT_TRUE(script.lastText().contains(QStringLiteral("integer overflow"))) << script.lastText().toStdString();
+    EXPECT_EQ(lines.recordCount(), 100);
+    EXPECT_EQ(grid.model()->rowCount(), 100);
+    EXPECT_TRUE(lines.canFetchMore());
+
+    ASSERT_TRUE(other->exec(QStringLiteral("delete from cut_now"))) << other->lastError().toStdString();
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(script.messages().size(), 1u) << script.lastText().toStdString();
+    EXPECT_EQ(lines.recordCount(), 600);
+    EXPECT_EQ(grid.model()->rowCount(), 600);
+    EXPECT_EQ(grid.currentIndex().row(), 599);
+    EXPECT_FALSE(lines.canFetchMore());
+}
+
+QUELT_INSTANTIATE_ENGINES(PagedGridTest);

@@ -1,0 +1,56 @@
+#include "platform/db/postgreslibrary.h"
+
+#include "platform/sys/sharedlibrary.h"
+
+namespace qdb::detail {
+
+namespace {
+
+// libpq's functions, resolved in the library the Qt driver has loaded for
+// its sessions: opening it again only finds it.
+bool resolveLibpq(void *library, PostgresLibrary &pq)
+{
+    return qsys::resolveFunction(library, "PQprepare", &pq.prepare)
+           && qsys::resolveFunction(library, "PQexecPrepared", &pq.execPrepared)
+           && qsys::resolveFunction(library, "PQexecParams", &pq.execParams)
+           && qsys::resolveFunction(library, "PQsendQueryParams", &pq.sendQueryParams)
+           && qsys::resolveFunction(library, "PQsetSingleRowMode", &pq.setSingleRowMode)
+           && qsys::resolveFunction(library, "PQgetResult", &pq.getResult)
+           && qsys::resolveFunction(library, "PQconsumeInput", &pq.consumeInput)
+           && qsys::resolveFunction(library, "PQisBusy", &pq.isBusy)
+           && qsys::resolveFunction(library, "PQexec", &pq.exec)
+           && qsys::resolveFunction(library, "PQresultStatus", &pq.resultStatus)
+           && qsys::resolveFunction(library, "PQresultErrorField", &pq.resultErrorField)
+           && qsys::resolveFunction(library, "PQerrorMessage", &pq.errorMessage)
+           && qsys::resolveFunction(library, "PQcmdTuples", &pq.cmdTuples)
+           && qsys::resolveFunction(library, "PQntuples", &pq.ntuples)
+           && qsys::resolveFunction(library, "PQgetvalue", &pq.getvalue)
+           && qsys::resolveFunction(library, "PQgetlength", &pq.getlength)
+           && qsys::resolveFunction(library, "PQgetisnull", &pq.getisnull)
+           && qsys::resolveFunction(library, "PQclear", &pq.clear)
+           && qsys::resolveFunction(library, "PQtransactionStatus", &pq.transactionStatus)
+           && qsys::resolveFunction(library, "PQnfields", &pq.nfields)
+           && qsys::resolveFunction(library, "PQftable", &pq.ftable)
+           && qsys::resolveFunction(library, "PQftype", &pq.ftype)
+           && qsys::resolveFunction(library, "PQfname", &pq.fname)
+           && qsys::resolveFunction(library, "PQunescapeBytea", &pq.unescapeBytea)
+           && qsys::resolveFunction(library, "PQfreemem", &pq.freemem);
+}
+
+} // namespace
+
+const PostgresLibrary *postgresLibrary()
+{
+    static const PostgresLibrary *const loaded = qsys::loadLibrary("libpq.so.5", resolveLibpq);
+    return loaded;
+}
+
+const PGresult *driverResult(const QVariant &handle)
+{
+    // The Qt driver's result handle holds its PGresult (named by its struct).
+    if (qstrcmp(handle.typeName(), "pg_result*") != 0 && qstrcmp(handle.typeName(), "PGresult*") != 0)
+        return nullptr;
+    return *static_cast<const PGresult *const *>(handle.constData());
+}
+
+} // namespace qdb::detail

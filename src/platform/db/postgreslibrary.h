@@ -1,0 +1,50 @@
+#pragma once
+
+// libpq's functions as the data layer calls them, taken at the first
+// PostgreSQL session from the library the Qt driver has loaded (never
+// linked). Internal to the data layer: the statements it sends itself
+// (serverstatements.h) and the rows it reads from the driver's results
+// (dataset_read.cpp).
+
+#include <QVariant>
+
+#include <libpq-fe.h>
+
+namespace qdb::detail {
+
+struct PostgresLibrary {
+    decltype(&::PQprepare) prepare = nullptr;
+    decltype(&::PQexecPrepared) execPrepared = nullptr;
+    decltype(&::PQexecParams) execParams = nullptr;
+    decltype(&::PQsendQueryParams) sendQueryParams = nullptr;
+    decltype(&::PQsetSingleRowMode) setSingleRowMode = nullptr;
+    decltype(&::PQgetResult) getResult = nullptr;
+    decltype(&::PQconsumeInput) consumeInput = nullptr;
+    decltype(&::PQisBusy) isBusy = nullptr;
+    decltype(&::PQexec) exec = nullptr;
+    decltype(&::PQresultStatus) resultStatus = nullptr;
+    decltype(&::PQresultErrorField) resultErrorField = nullptr;
+    decltype(&::PQerrorMessage) errorMessage = nullptr;
+    decltype(&::PQcmdTuples) cmdTuples = nullptr;
+    decltype(&::PQntuples) ntuples = nullptr;
+    decltype(&::PQgetvalue) getvalue = nullptr;
+    decltype(&::PQgetlength) getlength = nullptr;
+    decltype(&::PQgetisnull) getisnull = nullptr;
+    decltype(&::PQclear) clear = nullptr;
+    decltype(&::PQtransactionStatus) transactionStatus = nullptr;
+    decltype(&::PQnfields) nfields = nullptr;
+    decltype(&::PQftable) ftable = nullptr;
+    decltype(&::PQftype) ftype = nullptr;
+    decltype(&::PQfname) fname = nullptr;
+    decltype(&::PQunescapeBytea) unescapeBytea = nullptr;
+    decltype(&::PQfreemem) freemem = nullptr;
+};
+
+/// libpq's functions; null when the library or one of them cannot be had.
+const PostgresLibrary *postgresLibrary();
+
+/// The PGresult a Qt driver's result handle (QSqlResult::handle()) holds,
+/// or null when it holds none.
+const PGresult *driverResult(const QVariant &handle);
+
+} // namespace qdb::detail
