@@ -68,6 +68,12 @@ double countDifference(const qdb::Dataset &lines)
     return counted.asDouble() - lines.fieldByName(QStringLiteral("item_q")).asDouble();
 }
 
+// The header's condition of one number.
+QString numberCondition()
+{
+    return QStringLiteral("and stock_no = ?");
+}
+
 DocumentSession::Saved refusedSave(const QString &message)
 {
     DocumentSession::Saved out;
@@ -198,10 +204,7 @@ bool DocumentSession::openWhere(const QString &condition, const QVariantList &va
     m_keptComponents.clear();
     m_busy = true;
     m_header.close();
-    m_header.setSql(QStringLiteral("select top 1 * from ") + m_kind->headerTable
-                    + QStringLiteral(" where stock_type = ? and comp = ? ") + condition
-                    + QStringLiteral(" order by stock_no ") + order);
-    m_header.setParams(QVariantList{m_kind->word, main_comp} + values);
+    selectHeader(condition, values, order);
     if (!m_header.open()) {
         m_lastError = m_header.lastError();
         m_busy = false;
@@ -212,6 +215,24 @@ bool DocumentSession::openWhere(const QString &condition, const QVariantList &va
     return hasDocument();
 }
 
+// The headers of the kind and company that `condition` selects; `first`:
+// the first of them only.
+QString DocumentSession::headerStatement(const QString &condition, bool first) const
+{
+    return (first ? QStringLiteral("select top 1 * from ") : QStringLiteral("select * from ")) + m_kind->headerTable
+           + QStringLiteral(" where stock_type = ? and comp = ? ") + condition;
+}
+
+// The header's statement: the first document of the kind and company that
+// `condition` selects in `order` of the number.
+void DocumentSession::selectHeader(const QString &condition, const QVariantList &values, const QString &order)
+{
+    const QString sql = headerStatement(condition, true) + QStringLiteral(" order by stock_no ") + order;
+    if (m_header.sql() != sql) // the same statement keeps the header's write plan
+        m_header.setSql(sql);
+    m_header.setParams(QVariantList{m_kind->word, main_comp} + values);
+}
+
 bool DocumentSession::openLatest()
 {
     return openWhere(QString(), {}, QStringLiteral("desc"));
@@ -219,7 +240,7 @@ bool DocumentSession::openLatest()
 
 bool DocumentSession::openNumber(const QString &number)
 {
-    return openWhere(QStringLiteral("and stock_no = ?"), {number}, QStringLiteral("asc"));
+    return openWhere(numberCondition(), {number}, QStringLiteral("asc"));
 }
 
 bool DocumentSession::browse(bool forward)
@@ -271,6 +292,7 @@ std::vector<DocumentSession::RowQuery> DocumentSession::rowQueries(const QString
         out.push_back({&m_settlements,
                        QStringLiteral("select * from acct_stock where comp = ? and stock_no = ? and stock_type = ? "
                                       "and acct_type <> ?"),
+                       QString(),
                        {main_comp, current, word, word}});
     }
     switch (m_kind->money) {
@@ -278,19 +300,21 @@ std::vector<DocumentSession::RowQuery> DocumentSession::rowQueries(const QString
         if (tradeMoney)
             out.push_back({&m_money,
                            QStringLiteral("select * from acct_stock where comp = ? and stock_no = ? and stock_type = ? "
-                                          "and acct_type = ? order by sn"),
+                                          "and acct_type = ?"),
+                           QStringLiteral("sn"),
                            {main_comp, current, word, word}});
         else // payments taken before the order, whatever account they went to
-            out.push_back({&m_money,
-                           QStringLiteral("select * from acct_stock where stock_no = ? and comp = ? and stock_type = ? "
-                                          "order by sn"),
-                           {current, main_comp, word}});
+            out.push_back(
+                {&m_money,
+                 QStringLiteral("select * from acct_stock where stock_no = ? and comp = ? and stock_type = ?"),
+                 QStringLiteral("sn"),
+                 {current, main_comp, word}});
         break;
     case MoneyRows::Deposits:
-        out.push_back(
-            {&m_money,
-             QStringLiteral("select * from acct_over where rec_no = ? and comp = ? and stock_type = ? order by sn"),
-             {current, main_comp, word}});
+        out.push_back({&m_money,
+                       QStringLiteral("select * from acct_over where rec_no = ? and comp = ? and stock_type = ?"),
+                       QStringLiteral("sn"),
+                       {current, main_comp, word}});
         break;
     case MoneyRows::None:
         break;
@@ -303,17 +327,20 @@ std::vector<DocumentSession::RowQuery> DocumentSession::rowQueries(const QString
             const QString assembled = QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? "
                                                      "and comp = ? and indus_no ");
             out.push_back({&m_lines,
-                           assembled + QStringLiteral("= ? order by ") + lineNumberOrder(),
+                           assembled + QStringLiteral("= ?"),
+                           lineNumberOrder(),
                            {current, word, main_comp, kind::finishedLine}});
             out.push_back({&m_parts,
-                           assembled + QStringLiteral("<> ? order by indus_no, ") + lineNumberOrder(),
+                           assembled + QStringLiteral("<> ?"),
+                           QStringLiteral("indus_no, ") + lineNumberOrder(),
                            {current, word, main_comp, kind::finishedLine}});
         } else {
             // Numeric order: material slips number past 99 ("100" after "99").
             out.push_back({&m_lines,
                            QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? and comp = ? "
                                           "and stock_store = ?")
-                               + shownRows + QStringLiteral(" order by ") + lineNumberOrder(),
+                               + shownRows,
+                           lineNumberOrder(),
                            {current, word, main_comp, hasDocument() ? text(m_header, "stock_store") : QString()}});
         }
     } else {
@@ -321,8 +348,8 @@ std::vector<DocumentSession::RowQuery> DocumentSession::rowQueries(const QString
         // numeric order, the same as text order for "001" on.
         out.push_back({&m_lines,
                        QStringLiteral("select * from ") + m_kind->lineTable
-                           + QStringLiteral(" where stock_no = ? and stock_type = ? and comp = ? order by ")
-                           + lineNumberOrder(),
+                           + QStringLiteral(" where stock_no = ? and stock_type = ? and comp = ?"),
+                       lineNumberOrder(),
                        {current, word, main_comp}});
     }
     return out;
@@ -338,7 +365,7 @@ bool DocumentSession::openRows()
     for (const RowQuery &query : rowQueries(current)) {
         qdb::Dataset &ds = *query.dataset;
         ds.close();
-        ds.setSql(query.sql);
+        ds.setSql(query.ordered());
         ds.setParams(query.params);
         if (!ds.open()) {
             ok = false;
@@ -346,11 +373,9 @@ bool DocumentSession::openRows()
                 m_lastError = ds.lastError();
         }
     }
-    m_lineCounter = 0;
+    m_lineCounter = highestLineNumber();
     m_lineDefaults.reset();
     if (m_lines.isActive()) {
-        for (m_lines.first(); !m_lines.eof(); m_lines.next())
-            m_lineCounter = std::max(m_lineCounter, int(typedNumber(text(m_lines, "stock_sn"))));
         if (hidesZeroLines()) {
             // A line set to quantity 0 is gone for the user; the save removes it.
             m_lines.setFilter(QStringLiteral("item_q > 0"));
@@ -493,6 +518,16 @@ bool DocumentSession::appendLine(std::span<const LineValue> values)
             m_lines.fieldByName(QLatin1String(name)); // reported as setting it would be
     }
     return m_lines.appendRow(std::move(row));
+}
+
+// The highest number of the lines shown; the next line follows it.
+int DocumentSession::highestLineNumber() const
+{
+    int highest = 0;
+    if (m_lines.isActive())
+        for (int row = 1; row <= m_lines.recordCount(); ++row)
+            highest = std::max(highest, int(typedNumber(m_lines.valueAt(row, QStringLiteral("stock_sn")).toString())));
+    return highest;
 }
 
 QString DocumentSession::newLineNumber() const
@@ -1134,6 +1169,7 @@ Result DocumentSession::writeKeptComponents(const QString &number)
 DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
 {
     Saved out;
+    const bool stored = !isNew();
     m_busy = true;
     // The lines' controls (an editor's line grid) are off for the whole
     // save, the saved document's showing included, and told once at its
@@ -1187,20 +1223,20 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
     m_keptComponents.clear();
     m_currentNumber = number;
     m_mode = Mode::Save;
-    const bool reread = !deleting && writerOptions.readBack && m_writtenDiffers;
-    if (reread) {
-        openNumber(number);
-    } else if (!deleting) {
+    bool reread = !deleting && writerOptions.readBack && m_writtenDiffers;
+    if (!reread && !deleting) {
         // Written, also when a caller's transaction has yet to commit.
         for (qdb::Dataset *ds : {&m_header, &m_lines, &m_parts, &m_money})
             if (ds->isActive())
                 ds->acceptBatch();
         if (writerOptions.readBack)
-            showWritten();
+            reread = !showSaved(stored);
     }
-    // The rows shown from what was written are the rows the controls had,
-    // changed: they are told so and show what changed. The current line
-    // is followed as after an opening (a read again: as when it opened).
+    if (reread)
+        openNumber(number);
+    // The rows shown again in place are the rows the controls had, changed:
+    // they are told so and show what changed. The current line is followed
+    // as after an opening (opened again: as when it opened).
     tellLineControls(!deleting && !reread);
     return out;
 }
@@ -1216,23 +1252,47 @@ void DocumentSession::tellLineControls(bool follow)
     m_busy = wasBusy;
 }
 
-// The saved document shown from what was just written: a read would give
-// the same rows (texts left empty are stored as '', the data layer keeps
-// them so; no hook, mirror or removal wrote beyond them).
-void DocumentSession::showWritten()
+// The saved document shown again, its controls kept. A new one from what
+// was just written: no other clerk can have written under its number, so a
+// read would give the same rows (texts left empty are stored as '', the data
+// layer keeps them so; no hook, mirror or removal wrote beyond them). A
+// `stored` one had only what changed here written, over rows other clerks
+// may have saved since it was shown (their lines and totals, where only the
+// header changed here): each list the database does not hold as shown is
+// read again in place. False when such a read failed (nothing shown).
+bool DocumentSession::showSaved(bool stored)
 {
     const QString current = number();
-    for (const RowQuery &query : rowQueries(current))
+    const auto heldAsStored = [stored](const qdb::Dataset &rows, const QString &sql, const QVariantList &params) {
+        return !stored || !rows.isActive() || rows.holdsStoredRows(sql, params).value_or(false);
+    };
+    if (!heldAsStored(m_header, headerStatement(numberCondition(), false), {m_kind->word, main_comp, current})) {
+        selectHeader(numberCondition(), {current}, QStringLiteral("asc"));
+        if (!m_header.refreshRows() || !hasDocument())
+            return false;
+    }
+    // After the header: a stock document's lines are those of its warehouse.
+    const std::vector<RowQuery> queries = rowQueries(current);
+    for (const RowQuery &query : queries) {
         query.dataset->setParams(query.params);
+        if (heldAsStored(*query.dataset, query.sql, query.params))
+            continue;
+        bool changed = false;
+        if (!query.dataset->refreshRows(&changed))
+            return false;
+        if (changed && query.dataset == &m_lines)
+            m_lineCounter = highestLineNumber();
+    }
     if (m_lines.isActive())
         m_lines.first();
     // What an editor does after its rows open, as a read would have run it.
-    for (const RowQuery &query : rowQueries(current))
+    for (const RowQuery &query : queries)
         if (query.dataset->isActive() && query.dataset->afterOpen)
             query.dataset->afterOpen(*query.dataset);
     m_currentNumber = current;
     if (shown)
         shown();
+    return true;
 }
 
 DocumentSession::Saved DocumentSession::save()

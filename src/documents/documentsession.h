@@ -177,8 +177,9 @@ public:
     };
     /// Checks the header, numbers the lines and money rows, computes paid and
     /// open amounts and writes everything with its posting in one
-    /// transaction; the saved document is shown again. A failure writes
-    /// nothing and keeps every pending change.
+    /// transaction; the saved document is then shown as stored, with what
+    /// other clerks saved of it meanwhile. A failure writes nothing and
+    /// keeps every pending change.
     Saved save();
     /// Why the shown document may not be deleted (serials, payments taken,
     /// deposits); done when it may.
@@ -267,12 +268,16 @@ public:
 private:
     struct RowQuery {
         qdb::Dataset *dataset;
-        QString sql;
+        QString sql;   ///< without its order
+        QString order; ///< "" when none
         QVariantList params;
+        QString ordered() const { return order.isEmpty() ? sql : sql + QStringLiteral(" order by ") + order; }
     };
     std::vector<RowQuery> rowQueries(const QString &current);
+    QString headerStatement(const QString &condition, bool first) const;
+    void selectHeader(const QString &condition, const QVariantList &values, const QString &order);
     bool openRows();
-    void showWritten();
+    bool showSaved(bool stored);
     void forgetRows();
     Result checkHeader() const;
     bool prepareSave();
@@ -298,6 +303,7 @@ private:
     bool hidesZeroLines() const;
     /// The number a new line takes by m_lineCounter.
     QString newLineNumber() const;
+    int highestLineNumber() const;
 
     qdb::Connection *m_db;
     const DocKind *m_kind;

@@ -315,6 +315,10 @@ Expected<NumberClaim> ConsignmentCountSheet::save()
     m_lines.acceptBatch();
     m_new = false;
     m_booksRead.clear();
+    // Only what changed here was written, over rows another clerk may have
+    // saved since the sheet was shown: what is stored now is shown.
+    if (Result shown = openSheet(claim.number); !shown)
+        return shown;
     return claim;
 }
 

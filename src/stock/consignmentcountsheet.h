@@ -67,6 +67,7 @@ public:
     /// Writes header and lines in one transaction, a new sheet under a
     /// number claimed under the numbering lock. Refused when the book
     /// loaded since the sheet was opened moved meanwhile (recheckCounts).
+    /// The sheet is then shown as stored (with what other clerks saved).
     Expected<NumberClaim> save();
     /// Removes the sheet's lines and header in one transaction and shows the
     /// sheet before it.

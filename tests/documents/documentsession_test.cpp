@@ -85,6 +85,16 @@ protected:
             addLine(*s, item, quantity, price);
         return s;
     }
+    /// `quantity` typed on the first line, as the line grid's cell takes it.
+    void typeFirstQuantity(DocumentSession &s, const char *quantity)
+    {
+        s.lines().first();
+        quelt::LineValues line = quelt::readLine(s.lines());
+        quelt::typeQuantity(line, s.lineRules(), QString::fromLatin1(quantity));
+        ASSERT_TRUE(s.lines().edit());
+        ASSERT_TRUE(quelt::writeLine(s.lines(), line));
+        ASSERT_TRUE(s.lines().post());
+    }
     void addLine(DocumentSession &s, const char *item, double quantity, double price)
     {
         ASSERT_TRUE(s.lines().append());
@@ -188,20 +198,12 @@ TEST_P(DocumentSessionTest, ASavedDocumentShowsWhatAReadOfItShows)
         s.moneyRows().fieldByName(QStringLiteral("acct_over")).setValue(500.0);
         ASSERT_TRUE(s.moneyRows().post());
     };
-    const auto typeFirstQuantity = [](DocumentSession &s, const char *quantity) {
-        s.lines().first();
-        quelt::LineValues line = quelt::readLine(s.lines());
-        quelt::typeQuantity(line, s.lineRules(), QString::fromLatin1(quantity));
-        ASSERT_TRUE(s.lines().edit());
-        ASSERT_TRUE(quelt::writeLine(s.lines(), line));
-        ASSERT_TRUE(s.lines().post());
-    };
-    const auto retype = [this, typeFirstQuantity](DocumentSession &s) {
+    const auto retype = [this](DocumentSession &s) {
         typeFirstQuantity(s, "7");
         addLine(s, "A002", 1, 5);
     };
     // the save removes the line
-    const auto takeBack = [typeFirstQuantity](DocumentSession &s) { typeFirstQuantity(s, "0"); };
+    const auto takeBack = [this](DocumentSession &s) { typeFirstQuantity(s, "0"); };
     const Case cases[] = {
         {"sale with a payment", "stock", pay, retype},
         {"purchase under the moving average", "stock_3", nullptr, retype},
@@ -226,6 +228,45 @@ TEST_P(DocumentSessionTest, ASavedDocumentShowsWhatAReadOfItShows)
             EXPECT_EQ(shownRows(s->moneyRows()), shownRows(read.moneyRows()));
             EXPECT_EQ(s->mode(), DocumentSession::Mode::Save);
         }
+    }
+}
+
+// Clerk B, on a connection of its own, saves another quantity and a line
+// more on a stored document that clerk A shows; A then changes only the
+// header and saves. Stored are B's lines with A's header (the header alone
+// was written): A shows them, as a read of the document does, and A's next
+// line follows B's.
+TEST_P(DocumentSessionTest, ASaveShowsTheLinesAnotherClerkSavedMeanwhile)
+{
+    const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+    for (const char *formName : {"stock", "stock_3", "order_2", "bstock", "storemg1"}) {
+        SCOPED_TRACE(formName);
+        const quelt::DocKind &kind = kindOf(formName);
+        auto a = start(kind, kind.partyType == QLatin1String("S") ? QStringLiteral("S001") : QStringLiteral("C001"),
+                       {{"A001", 3, 525}});
+        const QString number = saved(*a);
+
+        DocumentSession b(*other, kind);
+        ASSERT_TRUE(b.openNumber(number));
+        typeFirstQuantity(b, "4");
+        addLine(b, "A002", 2, 30);
+        saved(b);
+
+        ASSERT_TRUE(a->header().edit());
+        a->header().fieldByName(QStringLiteral("stock_add")).setValue(QStringLiteral("台中市"));
+        EXPECT_EQ(saved(*a), number);
+        DocumentSession read(db(), kind);
+        ASSERT_TRUE(read.openNumber(number));
+        EXPECT_EQ(read.header().fieldByName(QStringLiteral("stock_add")).asString(), QStringLiteral("台中市"));
+        EXPECT_EQ(shownRows(a->header()), shownRows(read.header()));
+        EXPECT_EQ(shownRows(a->lines()), shownRows(read.lines()));
+        EXPECT_EQ(shownRows(a->moneyRows()), shownRows(read.moneyRows()));
+        EXPECT_EQ(shownRows(a->settlements()), shownRows(read.settlements()));
+        ASSERT_EQ(a->lines().recordCount(), 2);
+        a->lines().first();
+        EXPECT_DOUBLE_EQ(a->lines().fieldByName(QStringLiteral("item_q")).asDouble(), 4);
+        addLine(*a, "A001", 1, 525);
+        EXPECT_EQ(a->lines().fieldByName(QStringLiteral("stock_sn")).asString(), QStringLiteral("003"));
     }
 }
 

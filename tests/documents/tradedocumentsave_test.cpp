@@ -5,12 +5,16 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
+#include "common/docdataset.h"
 #include "common/globals.h"
+#include "common/linerules.h"
 #include "documentfixture.h"
+#include "documents/documentsession.h"
 #include "shell/recordtoolbar.h"
 #include "support/forcedfailure.h"
 #include "support/typing.h"
@@ -419,5 +423,87 @@ TEST_P(SaveTest, TheLineGridShowsTheSavedLinesOnceAfterTheSave)
         for (int i = 0; i < grid->gridColumnCount(); ++i)
             grid->setColumnWidth(i, widths[size_t(i)]);
         EXPECT_TRUE(shown == screenOf(*w)) << "the line grid kept lines of before the save";
+    }
+}
+
+// ---------------------------------------------------------------- another clerk's lines after a save
+
+// Clerk A's window shows a stored document of 3 at 525; clerk B, through
+// the document session on a connection of its own, saves 4 in its place; A
+// types a new address and clicks 存檔. Stored are B's line and totals with
+// A's address, and A's window shows them: the line's quantity and amount,
+// the net amount, the total and what is still open.
+TEST_P(SaveTest, AfterASaveTheWindowShowsTheLinesAnotherClerkSavedMeanwhile)
+{
+    const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+    const QString address = QStringLiteral("No. 8, Taichung");
+    struct Case {
+        const char *kind, *party;
+    } cases[] = {{"銷貨", "C002"}, {"進貨", "S001"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto w = openEditor(QString::fromUtf8(c.kind));
+        if (w->mode() != Editor::Mode::Add)
+            w->toolbar()->addButton()->click();
+        w->header().fieldByName("stock_ip").setText(QString::fromUtf8(c.party));
+        ASSERT_TRUE(w->addLine(QStringLiteral("A001")));
+        typeLine(*w, "item_q", QStringLiteral("3"));
+        typeLine(*w, "item_p", QStringLiteral("525"));
+        w->toolbar()->saveButton()->click();
+        const QString number = w->header().fieldByName("stock_no").asString();
+        const QVariantList key{kComp, w->kind().word, number};
+        ASSERT_EQ(count("select count(*) from stock_item where comp = ? and stock_type = ? and stock_no = ?", key), 1)
+            << script->lastText().toStdString();
+        ASSERT_DOUBLE_EQ(w->header().fieldByName("stock_ar").asDouble(), 1575);
+
+        quelt::DocumentSession clerkB(*other, w->kind());
+        ASSERT_TRUE(clerkB.openNumber(number));
+        quelt::LineValues line = quelt::readLine(clerkB.lines());
+        quelt::typeQuantity(line, clerkB.lineRules(), QStringLiteral("4"));
+        ASSERT_TRUE(clerkB.lines().edit());
+        ASSERT_TRUE(quelt::writeLine(clerkB.lines(), line));
+        ASSERT_TRUE(clerkB.lines().post());
+        ASSERT_TRUE(clerkB.save().result);
+
+        auto *addressEdit = w->findChild<QLineEdit *>(QStringLiteral("addressEdit"));
+        ASSERT_NE(addressEdit, nullptr);
+        w->resize(1200, 700);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        addressEdit->setFocus();
+        QTest::keyClick(addressEdit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(addressEdit, address);
+        QTest::keyClick(addressEdit, Qt::Key_Tab);
+        script->clear();
+        QTest::mouseClick(w->toolbar()->saveButton(), Qt::LeftButton);
+        EXPECT_TRUE(script->messages().empty()) << script->lastText().toStdString();
+
+        const std::vector<QVariantList> header =
+            db().rows(QStringLiteral("select stock_add, stock_sum, stock_total, stock_ar from stock_m "
+                                     "where comp = ? and stock_type = ? and stock_no = ?"),
+                      key);
+        const std::vector<QVariantList> lines = db().rows(
+            QStringLiteral("select item_q, item_s from stock_item where comp = ? and stock_type = ? and stock_no = ?"),
+            key);
+        ASSERT_EQ(header.size(), 1u);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(header[0].value(0).toString(), address);
+        EXPECT_DOUBLE_EQ(lines[0].value(0).toDouble(), 4);
+        EXPECT_DOUBLE_EQ(header[0].value(2).toDouble(), 2100);
+        EXPECT_DOUBLE_EQ(header[0].value(3).toDouble(), 2100);
+
+        const auto shown = [](const QString &text) { return QString(text).remove(QLatin1Char(',')).toDouble(); };
+        qui::DBGrid *grid = w->lineGrid();
+        ASSERT_EQ(grid->model()->rowCount(), 1);
+        int column = 0;
+        for (const char *field : {"item_q", "item_s"})
+            EXPECT_DOUBLE_EQ(shown(grid->model()->index(0, qtest::gridColumnOf(grid, field)).data().toString()),
+                             lines[0].value(column++).toDouble())
+                << field;
+        column = 1;
+        for (const char *edit : {"netEdit", "totalEdit", "openAmountEdit"})
+            EXPECT_DOUBLE_EQ(shown(w->findChild<QLineEdit *>(QString::fromLatin1(edit))->text()),
+                             header[0].value(column++).toDouble())
+                << edit;
     }
 }

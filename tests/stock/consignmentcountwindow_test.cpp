@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest/QTest>
 
@@ -358,6 +359,58 @@ TEST_P(ConsignmentCountWindowTest, TheSheetIsPrintedThroughItsLayoutAndTheTitleO
         QApplication::sendEvent(window.titleLabel(), &release);
         EXPECT_EQ(QFileInfo(designed), QFileInfo(app.filePath(QStringLiteral("rep/bstock3.frf"))));
     }
+}
+
+// Clerk B, through the sheet on a connection of its own, counts 4 where
+// clerk A's window shows 3; A types a memo and clicks 存檔. Stored are B's
+// count with A's memo, and A's window shows B's count and the difference
+// that goes with it.
+TEST_P(ConsignmentCountWindowTest, AfterASaveTheWindowShowsTheCountAnotherClerkSavedMeanwhile)
+{
+    const KindCase &k = kKinds[0];
+    const QString party = QString::fromUtf8(k.party);
+    ASSERT_TRUE(storePlacement(QString::fromUtf8(k.placed), party));
+    main_stock_type = QString::fromUtf8(k.word);
+    ConsignmentCountWindow window;
+    ASSERT_NO_FATAL_FAILURE(countedSheet(window, party));
+    const QString number = window.sheet().number();
+
+    const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+    quelt::stock::ConsignmentCountSheet clerkB(*other, window.sheet().kind());
+    ASSERT_TRUE(clerkB.openNumber(number));
+    clerkB.setCounted(4);
+    ASSERT_TRUE(clerkB.save());
+
+    auto *memo = window.findChild<QLineEdit *>(QStringLiteral("memoEdit"));
+    ASSERT_NE(memo, nullptr);
+    window.resize(1200, 700);
+    static_cast<QWidget &>(window).show();
+    QApplication::setActiveWindow(&window);
+    memo->setFocus();
+    QTest::keyClicks(memo, QStringLiteral("recounted"));
+    QTest::keyClick(memo, Qt::Key_Tab);
+    script->clear();
+    QTest::mouseClick(window.toolbar()->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+
+    const QVariantList key{kComp, QString::fromUtf8(k.word), number};
+    EXPECT_EQ(
+        scalar(QStringLiteral("select stock_memo1 from stock_m2 where comp = ? and stock_type = ? and stock_no = ?"),
+               key)
+            .toString(),
+        QStringLiteral("recounted"));
+    const std::vector<QVariantList> stored = db().rows(
+        QStringLiteral("select item_q5, item_q6 from stock_item2 where comp = ? and stock_type = ? and stock_no = ?"),
+        key);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_DOUBLE_EQ(stored[0].value(0).toDouble(), 4);
+    qui::DBGrid *grid = window.lineGrid();
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    int column = 0;
+    for (const char *field : {"item_q5", "item_q6"})
+        EXPECT_DOUBLE_EQ(grid->model()->index(0, qtest::gridColumnOf(grid, field)).data().toString().toDouble(),
+                         stored[0].value(column++).toDouble())
+            << field;
 }
 
 QUELT_INSTANTIATE_ENGINES(ConsignmentCountWindowTest);

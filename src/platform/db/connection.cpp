@@ -17,6 +17,7 @@
 #include "platform/db/dialect.h"
 #include "platform/db/log.h"
 #include "platform/db/serverstatements.h"
+#include "platform/db/sqlitelibrary.h"
 
 namespace qdb {
 
@@ -695,6 +696,12 @@ bool Connection::openSqlite(const QString &path, bool create)
     if (!d->raw(QStringLiteral("PRAGMA foreign_keys = OFF")) || !d->raw(QStringLiteral("PRAGMA cache_size = -65536"))
         || !d->raw(onNetworkFolder(path) ? QStringLiteral("PRAGMA mmap_size = 0")
                                          : QStringLiteral("PRAGMA mmap_size = 268435456"))) {
+        close();
+        return false;
+    }
+    // Datasets ask the file whether their rows are still those stored.
+    if (!detail::registerRowsDigest(detail::sqliteHandle(*this))) {
+        d->lastError = QStringLiteral("無法開啟資料庫檔案: %1").arg(path);
         close();
         return false;
     }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QObject;
@@ -196,6 +197,23 @@ public:
     bool open(); // runs the query; false with lastError()
     void close();
     bool requery(); // re-runs; keeps the record number where it can
+    /// Reads the query's rows again and takes them in place of the rows
+    /// held, keeping the fields and what controls laid out for them: they
+    /// are told the rows changed (RowsChanged, then the current record, the
+    /// first), not that the dataset opened. Rows read as they are held
+    /// (value for value, in order) leave everything as it was, nothing told;
+    /// `changed` says which it was. Refused while a row is edited or changes
+    /// wait to be written; false with lastError() when the read fails or the
+    /// query's columns are no longer the fields (the rows held then stay).
+    bool refreshRows(bool *changed = nullptr);
+    /// Whether the rows `sql` selects with `params` (the dataset's own
+    /// query, in any order) are, as stored now, the rows held: the database
+    /// digests its rows, which is set against the same digest of the rows
+    /// held, so no row is read. A null and an empty text count as one, and
+    /// so do a whole number kept as an integer or as a real. nullopt where
+    /// it cannot tell: while changes wait to be written, for a value not in
+    /// its field's form, or when the statement fails.
+    std::optional<bool> holdsStoredRows(const QString &sql, const QVariantList &params) const;
     bool isActive() const;
     QString lastError() const;
 

@@ -216,8 +216,22 @@ struct Dataset::Private {
     // Appends a further page's rows to those read, in the fields' types;
     // false when the source failed part way (nothing kept).
     bool appendRows(RowSource &source);
-    // The source's rows into `into`; false when it failed part way.
-    bool takeRows(RowSource &source, std::vector<RowPtr> &into);
+    // The source's rows into `into`, carved from `in`; false when it failed
+    // part way.
+    bool takeRows(RowSource &source, RowStore &in, std::vector<RowPtr> &into);
+    // The rows refreshRows() reads, in a store of their own until they take
+    // the place of the rows held.
+    struct FreshRows {
+        RowStore store; // outlives the rows carved from it
+        std::vector<RowPtr> rows;
+        bool otherColumns = false; // the query's columns are no longer the fields
+    };
+    std::unique_ptr<FreshRows> fresh;
+    // The query's rows into `fresh`, in the fields' types (none when its
+    // columns are not the data fields); false when the source failed part way.
+    bool readFresh(RowSource &source);
+    // `read` holds the rows held, value for value (data fields) and in order.
+    bool sameRows(const std::vector<RowPtr> &read) const;
     // No row left: the store's chunks go.
     void clearRows();
     // Browse state on the rows read, then afterOpen and the listeners.

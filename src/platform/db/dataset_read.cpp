@@ -729,13 +729,13 @@ int Dataset::pageSize() const
     return d->pageSize;
 }
 
-bool Dataset::Private::takeRows(RowSource &source, std::vector<RowPtr> &into)
+bool Dataset::Private::takeRows(RowSource &source, RowStore &in, std::vector<RowPtr> &into)
 {
     const size_t width = fields.size();
-    const RowAllocator<QVariant> inStore(&store);
+    const RowAllocator<QVariant> inStore(&in);
     while (source.next()) {
         // The row and then its values, one after the other in the store.
-        RowPtr row(new (store.allocate(sizeof(Row))) Row{0, Values(inStore), {}});
+        RowPtr row(new (in.allocate(sizeof(Row))) Row{0, Values(inStore), {}});
         row->stored = true;
         row->id = nextRowId++;
         row->values.reserve(width);
@@ -761,7 +761,7 @@ bool Dataset::Private::appendRows(RowSource &source)
     for (int i = 0; i < n; ++i)
         source.expect(i, fields[size_t(i)]->m_type);
     std::vector<RowPtr> page;
-    if (!takeRows(source, page))
+    if (!takeRows(source, store, page))
         return false;
     const bool calculated = hasCalc();
     for (auto &row : page) {
@@ -853,7 +853,7 @@ bool Dataset::Private::readRows(RowSource &source)
     }
     d->view.clear();
     d->clearRows();
-    if (!takeRows(source, d->rows)) {
+    if (!takeRows(source, d->store, d->rows)) {
         d->clearRows();
         return false;
     }
@@ -956,6 +956,27 @@ bool Dataset::requery()
         d->scrolled();
     }
     return true;
+}
+
+bool Dataset::Private::readFresh(RowSource &source)
+{
+    // A read through the driver after the direct one failed starts afresh.
+    fresh->rows.clear();
+    const int n = source.columnCount();
+    const auto sameField = [this, &source](int i) {
+        const Field &f = *fields[size_t(i)];
+        return f.m_kind == FieldKind::Data && f.m_name.compare(source.columnName(i), Qt::CaseInsensitive) == 0;
+    };
+    bool same = n <= int(fields.size()) && (n == int(fields.size()) || fields[size_t(n)]->m_kind != FieldKind::Data);
+    for (int i = 0; same && i < n; ++i)
+        same = sameField(i);
+    if (!same) {
+        fresh->otherColumns = true;
+        return true;
+    }
+    for (int i = 0; i < n; ++i)
+        source.expect(i, fields[size_t(i)]->m_type);
+    return takeRows(source, fresh->store, fresh->rows);
 }
 
 bool Dataset::isActive() const

@@ -3,6 +3,7 @@
 #include <QArrayDataPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace qdb {
 
@@ -48,6 +49,19 @@ void RowStore::reset()
     m_nextChunk = 0;
     releaseTextBlock();
     m_nextBlock = 0;
+}
+
+void RowStore::swap(RowStore &other) noexcept
+{
+    // Both decoders are stateless: each store keeps its own.
+    std::swap(m_chunks, other.m_chunks);
+    std::swap(m_used, other.m_used);
+    std::swap(m_nextChunk, other.m_nextChunk);
+    std::swap(m_block, other.m_block);
+    std::swap(m_blockData, other.m_blockData);
+    std::swap(m_blockUsed, other.m_blockUsed);
+    std::swap(m_blockCapacity, other.m_blockCapacity);
+    std::swap(m_nextBlock, other.m_nextBlock);
 }
 
 void RowStore::releaseTextBlock()

@@ -37,6 +37,9 @@ public:
     /// Frees every chunk: only once nothing allocated here is in use. The
     /// texts handed out stay valid (their blocks go with their last copy).
     void reset();
+    /// Trades everything held with `other` (rows read into a store of their
+    /// own taking the place of a dataset's rows).
+    void swap(RowStore &other) noexcept;
 
     /// The UTF-8 text as a QString in the current text block ('' for an
     /// empty one, never a null QString).

@@ -942,6 +942,97 @@ TEST_P(DatasetTest, RequeryKeepsTheRecordNumber)
     EXPECT_EQ(ds->fieldByName(QStringLiteral("item_name")).asString(), QStringLiteral("changed"));
 }
 
+// Another connection changes what a dataset shows (or nothing): the
+// database tells from a digest of its rows whether the dataset still holds
+// them, and the rows read again in place are those stored, the fields kept
+// and the controls told the rows changed (nothing when none did).
+TEST_P(DatasetTest, RowsReadAgainInPlaceAreThoseStoredNow)
+{
+    auto &c = db->connection();
+    ASSERT_TRUE(c.exec(QStringLiteral("create table kinds (k integer primary key, code varchar(10), amount "
+                                      "numeric(18,4), cnt integer, data %1, note text)")
+                           .arg(c.engine() == qdb::Engine::SQLite ? QStringLiteral("blob") : QStringLiteral("bytea"))));
+    const std::unique_ptr<qdb::Connection> other = db->connectAgain();
+    // Null and '' are one to the file, as to a save.
+    const auto sameShown = [](const QVariant &a, const QVariant &b) {
+        const auto blank = [](const QVariant &v) { return v.isNull() || v.toString().isEmpty(); };
+        return (blank(a) && blank(b)) || a == b;
+    };
+    struct Case {
+        const char *name, *change;
+        QVariantList values;
+        bool held; // as the file tells it
+    } cases[] = {{"nothing", nullptr, {}, true},
+                 {"a text", "update kinds set note = ? where k = 1", {QStringLiteral("中文品名")}, false},
+                 {"a character beyond the first plane",
+                  "update kinds set note = ? where k = 2",
+                  {QStringLiteral("𠀋品")},
+                  false},
+                 {"a fraction", "update kinds set amount = 5.2501 where k = 2", {}, false},
+                 {"a whole number", "update kinds set cnt = 8 where k = 1", {}, false},
+                 {"a null filled", "update kinds set cnt = 0 where k = 2", {}, false},
+                 {"bytes", "update kinds set data = ? where k = 4", {QByteArray("y")}, false},
+                 {"an empty text made null", "update kinds set code = null where k = 4", {}, true},
+                 {"a row added", "insert into kinds (k, code) values (9, 'Z')", {}, false},
+                 {"a row removed", "delete from kinds where k = 3", {}, false}};
+    for (const Case &cs : cases) {
+        SCOPED_TRACE(cs.name);
+        ASSERT_TRUE(c.exec(QStringLiteral("delete from kinds")));
+        const QVariantList rows[] = {
+            {1, QStringLiteral("AB"), 5, 3, QByteArray("\x01\x02", 2), QStringLiteral("中文")},
+            {2, QStringLiteral("AB"), 5.25, QVariant(), QVariant(), QStringLiteral("𠀋")},
+            {3, QStringLiteral("AC"), -1e-7, -7, QByteArray(""), QString()},
+            {4, QStringLiteral(""), 1e13, 0, QByteArray("x"), QStringLiteral("中")},
+        };
+        for (const auto &r : rows)
+            ASSERT_TRUE(c.exec(QStringLiteral("insert into kinds values (?, ?, ?, ?, ?, ?)"), r))
+                << c.lastError().toStdString();
+        const QString sql = QStringLiteral("select * from kinds");
+        Dataset shown(&c);
+        shown.setSql(sql + QStringLiteral(" order by k"));
+        ASSERT_TRUE(shown.open()) << shown.lastError().toStdString();
+        const qdb::Field *note = &shown.fieldByName(QStringLiteral("note"));
+        shown.last();
+        if (cs.change) {
+            ASSERT_TRUE(other->exec(QString::fromUtf8(cs.change), cs.values)) << other->lastError().toStdString();
+        }
+        EXPECT_EQ(shown.holdsStoredRows(sql, {}), std::optional<bool>(cs.held));
+
+        using Heard = std::vector<qdb::DatasetChange>;
+        Heard heard;
+        const qdb::Subscription listening =
+            shown.subscribe([&heard](Dataset &, qdb::DatasetChange change, qdb::Field *) { heard.push_back(change); });
+        bool changed = false;
+        ASSERT_TRUE(shown.refreshRows(&changed)) << shown.lastError().toStdString();
+        EXPECT_EQ(changed, cs.change != nullptr);
+        const Heard rowsChanged{qdb::DatasetChange::RowsChanged, qdb::DatasetChange::Scrolled};
+        EXPECT_EQ(heard, changed ? rowsChanged : Heard());
+        EXPECT_EQ(&shown.fieldByName(QStringLiteral("note")), note);
+        Dataset read(&c);
+        read.setSql(sql + QStringLiteral(" order by k"));
+        ASSERT_TRUE(read.open());
+        ASSERT_EQ(shown.recordCount(), read.recordCount());
+        for (int r = 1; r <= read.recordCount(); ++r)
+            for (const QString &field : read.fieldNames())
+                EXPECT_TRUE(sameShown(shown.valueAt(r, field), read.valueAt(r, field)))
+                    << r << " " << field.toStdString();
+        EXPECT_EQ(shown.holdsStoredRows(sql, {}), std::optional<bool>(true));
+        EXPECT_EQ(shown.recNo(), changed ? 1 : read.recordCount());
+    }
+}
+
+// Rows with changes not yet written are neither compared nor read again.
+TEST_P(DatasetTest, RowsWithChangesToWriteAreNotReadAgain)
+{
+    ds->setCachedUpdates(true);
+    ds->edit();
+    ds->fieldByName(QStringLiteral("item_name")).setValue(QStringLiteral("typed"));
+    ds->post();
+    EXPECT_EQ(ds->holdsStoredRows(QStringLiteral("select * from goods"), {}), std::nullopt);
+    EXPECT_FALSE(ds->refreshRows());
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("item_name")).asString(), QStringLiteral("typed"));
+}
+
 QUELT_INSTANTIATE_ENGINES(DatasetTest);
 
 TEST(MemoryDataset, DefinedFieldsHoldRows)
