@@ -93,7 +93,9 @@ void eachCharacter(const unsigned char *text, int size, Take take)
 
 void digestStep(sqlite3_context *context, int count, sqlite3_value **values)
 {
-    auto *digest = static_cast<RowsDigest **>(sqlite3_aggregate_context(context, sizeof(RowsDigest *)));
+    // The aggregate's context holds a pointer to the digest.
+    auto *digest = static_cast<RowsDigest **>(
+        sqlite3_aggregate_context(context, sizeof(RowsDigest *))); // NOLINT(bugprone-sizeof-expression)
     if (!digest)
         return;
     if (!*digest)
