@@ -164,6 +164,27 @@ void BM_ReadDataset(benchmark::State &state)
 }
 
 // The same rows through a bare Qt query, kept as lists of values.
+/// Runs a prepared Qt query and keeps every row as Qt values, as a caller
+/// holding a result would.
+void keepQueryRows(QSqlQuery &q, benchmark::State &state)
+{
+    q.exec();
+    const int n = q.record().count();
+    std::vector<QVariantList> rows;
+    double sum = 0;
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << q.value(i);
+        sum += row[11].toDouble();
+        rows.push_back(std::move(row));
+    }
+    benchmark::DoNotOptimize(sum);
+    if (rows.size() != size_t(kRows))
+        state.SkipWithError("wrong row count");
+}
+
 void BM_ReadQtQuery(benchmark::State &state)
 {
     Fixture &f = fixture(qdb::Engine::SQLite);
@@ -172,21 +193,7 @@ void BM_ReadQtQuery(benchmark::State &state)
         q.setForwardOnly(true);
         q.prepare(QStringLiteral("select * from bench_stock_item where comp = ?"));
         q.bindValue(0, QStringLiteral("公司"));
-        q.exec();
-        const int n = q.record().count();
-        std::vector<QVariantList> rows;
-        double sum = 0;
-        while (q.next()) {
-            QVariantList row;
-            row.reserve(n);
-            for (int i = 0; i < n; ++i)
-                row << q.value(i);
-            sum += row[11].toDouble();
-            rows.push_back(std::move(row));
-        }
-        benchmark::DoNotOptimize(sum);
-        if (rows.size() != size_t(kRows))
-            state.SkipWithError("wrong row count");
+        keepQueryRows(q, state);
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
@@ -394,21 +401,7 @@ void BM_ReadServerQtQuery(benchmark::State &state)
         q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         q.prepare(QStringLiteral("select * from bench_stock_item where comp = ?"));
         q.bindValue(0, QStringLiteral("公司"));
-        q.exec();
-        const int n = q.record().count();
-        std::vector<QVariantList> rows;
-        double sum = 0;
-        while (q.next()) {
-            QVariantList row;
-            row.reserve(n);
-            for (int i = 0; i < n; ++i)
-                row << q.value(i);
-            sum += row[11].toDouble();
-            rows.push_back(std::move(row));
-        }
-        benchmark::DoNotOptimize(sum);
-        if (rows.size() != size_t(kRows))
-            state.SkipWithError("wrong row count");
+        keepQueryRows(q, state);
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
