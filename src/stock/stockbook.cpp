@@ -167,6 +167,19 @@ QString namedProducts(const QStringList &products)
     return QStringLiteral("%1 等 %2 項").arg(products.mid(0, kShown).join(QStringLiteral("、"))).arg(products.size());
 }
 
+Expected<bool> storedAt(qdb::Connection &db, const QString &comp, const QString &kind, const QString &number,
+                        const QString &date, const QString &store)
+{
+    bool ok = true;
+    const std::vector<QVariantList> stored =
+        db.rows(QStringLiteral(
+                    "select stock_date, stock_store from stock_m where comp = ? and stock_type = ? and stock_no = ?"),
+                {comp, kind, number}, &ok);
+    if (!ok)
+        return Result::refused(db.lastError());
+    return !stored.empty() && stored.front().value(0).toString() == date && stored.front().value(1).toString() == store;
+}
+
 Expected<std::vector<StockGroup>> transferableStock(qdb::Connection &db, const StockScope &scope)
 {
     return sumStock(db, scope, true, QStringLiteral(" having sum(stock_num) > 0"));

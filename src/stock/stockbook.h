@@ -61,6 +61,12 @@ struct BookRead {
 /// whose book is no longer what was read ("帳面數在載入後已有異動，...").
 Result recheckBooks(qdb::Connection &db, const std::vector<BookRead> &reads);
 
+/// Whether the stored document `kind` + `number` of `comp` stands at `date`
+/// and `store` (false for one no longer stored): a stored count saved elsewhere
+/// reads its lines' books again there.
+Expected<bool> storedAt(qdb::Connection &db, const QString &comp, const QString &kind, const QString &number,
+                        const QString &date, const QString &store);
+
 /// Products named in a message: "A001、A002", the first 20 and how many.
 QString namedProducts(const QStringList &products);
 

@@ -341,15 +341,12 @@ quelt::Expected<std::vector<quelt::stock::BookRead>> StockCountWindow::storedBoo
     std::vector<quelt::stock::BookRead> out;
     if (session().isNew())
         return out;
-    bool ok = true;
-    const std::vector<QVariantList> stored = session().connection().rows(
-        QStringLiteral(
-            "select stock_date, stock_store from stock_m where comp = ? and stock_type = ? and stock_no = ?"),
-        {main_comp, countKind().word, session().currentNumber()}, &ok);
-    if (!ok)
-        return quelt::Result::refused(session().connection().lastError());
-    if (!stored.empty() && stored.front().value(0).toString() == headerText("stock_date")
-        && stored.front().value(1).toString() == headerText("stock_store"))
+    const quelt::Expected<bool> inPlace =
+        quelt::stock::storedAt(session().connection(), main_comp, countKind().word, session().currentNumber(),
+                               headerText("stock_date"), headerText("stock_store"));
+    if (!inPlace)
+        return inPlace.result();
+    if (*inPlace)
         return out; // booked where it is saved
     // By product, its lines' books as stored, read as 選擇產品 would read
     // them now: by colour and size when the box says so or a line has one.
