@@ -45,6 +45,37 @@ Result lockForSave(qdb::Connection &connection, const QStringList &name)
     return Result();
 }
 
+Result holdAsShown(qdb::Connection &connection, const ShownRecord &record, std::initializer_list<ShownList> lists)
+{
+    if (Result locked = lockForSave(connection, record.lockName); !locked)
+        return locked;
+    const QString failure = QStringLiteral("資料讀取失敗");
+    const auto held = readHeldRows(connection, record.approvalSql, record.key, failure);
+    if (!held)
+        return held.result();
+    if (held->empty())
+        return Result::refused(kGoneMeanwhile);
+    if (!record.approvedRefusal.isEmpty() && !held->front().value(0).toString().trimmed().isEmpty())
+        return Result::refused(record.approvedRefusal);
+    for (const ShownList &list : lists) {
+        if (!list.rows->isActive())
+            continue;
+        const std::optional<bool> same = list.rows->storesRowsAsRead(list.sql, list.params, true);
+        if (!same)
+            return Result::refused(failure + QStringLiteral("\n") + connection.lastError());
+        if (!*same)
+            return Result::refused(kChangedMeanwhile);
+    }
+    return Result();
+}
+
+bool refusedAsShownNoMore(const Result &refusal)
+{
+    static const QStringList meanwhile{kChangedMeanwhile, kGoneMeanwhile, QStringLiteral("已審核不可以存檔!"),
+                                       QStringLiteral("已審核不可以刪除!")};
+    return !refusal && meanwhile.contains(refusal.message());
+}
+
 QString homeCurrency(qdb::Connection &connection, const QString &company)
 {
     return connection.scalar(QStringLiteral("select comp_cur from company where comp_name = ?"), {company}).toString();

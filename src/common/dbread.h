@@ -5,10 +5,12 @@
 
 #include "common/result.h"
 #include "platform/db/connection.h"
+#include "platform/db/dataset.h"
 
 #include <QString>
 #include <QVariant>
 
+#include <initializer_list>
 #include <vector>
 
 namespace quelt {
@@ -35,6 +37,39 @@ Expected<std::vector<QVariantList>> readHeldRows(qdb::Connection &connection, co
 /// lock on PostgreSQL; on SQLite the transaction holds the file's write lock
 /// from its start. Refused outside a transaction.
 Result lockForSave(qdb::Connection &connection, const QStringList &name);
+
+/// The refusals of a record (a voucher, an entry, a document) another
+/// clerk deleted or changed after it was shown.
+inline const QString kGoneMeanwhile = QStringLiteral("資料已被其他使用者刪除，請重新查詢！");
+inline const QString kChangedMeanwhile = QStringLiteral("資料已被其他使用者修改，請重新查詢！");
+
+/// One list of a stored record as a window read it: the rows of `rows`
+/// (as read, before their pending changes) and the statement that selects
+/// them as stored.
+struct ShownList {
+    const qdb::Dataset *rows;
+    QString sql;
+    QVariantList params;
+};
+
+/// What a save, delete or approval of a stored record expects of it.
+struct ShownRecord {
+    QStringList lockName;    ///< the record's lock (lockForSave)
+    QString approvalSql;     ///< selects the stored record's approver, one row
+    QVariantList key;        ///< bound to approvalSql
+    QString approvedRefusal; ///< empty: an approval meanwhile is no refusal of its own
+};
+
+/// Inside a write's transaction: the record's lock taken and its stored
+/// approver held, then decided again on what the window showed: a record
+/// gone is refused with kGoneMeanwhile, an approved one with
+/// `approvedRefusal`, one whose lists (inactive ones skipped) are no longer
+/// stored as read with kChangedMeanwhile. A second writer of the record
+/// waits for the first and then sees what it wrote.
+Result holdAsShown(qdb::Connection &connection, const ShownRecord &record, std::initializer_list<ShownList> lists);
+
+/// True for a refusal by holdAsShown of a record no longer as shown.
+bool refusedAsShownNoMore(const Result &refusal);
 
 /// The company's accounting currency (`company`.`comp_cur`); empty when the
 /// company names none.

@@ -659,13 +659,22 @@ Result DocumentSession::approve(const QString &user, const QString &date)
         return Result::refused(QString());
     // Written under the approve right the window checked, not the save right.
     const qdb::RightsBypass approval(m_header);
+    // The document approved is the one shown: one another clerk saved,
+    // approved or withdrew meanwhile is shown again instead.
+    qdb::Transaction transaction(*m_db);
+    if (Result held = holdShown(number(), Change::Approval); !held) {
+        transaction.rollback();
+        showStoredIfShownNoMore(held);
+        return held;
+    }
     if (!m_header.isEditing() && !m_header.edit())
         return Result::refused(m_header.lastError());
     m_header.fieldByName(QStringLiteral("stock_lock")).setValue(user);
     m_header.fieldByName(QStringLiteral("stock_locktime")).setValue(date);
     // Written at once, whatever else waits for the save.
-    if (!m_header.updateBatch()) {
-        const QString error = m_header.lastError();
+    if (!m_header.updateBatch() || !transaction.commit()) {
+        const QString error = m_header.lastError().isEmpty() ? m_db->lastError() : m_header.lastError();
+        transaction.rollback();
         m_header.cancelBatch();
         return Result::refused(error);
     }
@@ -1200,7 +1209,10 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
             written = saved.result();
         } else {
             qdb::Transaction transaction(*m_db);
-            written = write(number);
+            // A delete decided on what was shown before it read the document again.
+            written = stored && !deleting ? holdShown(number, Change::Save) : Result();
+            if (written)
+                written = write(number);
             if (written && !transaction.commit())
                 written = Result::refused(QString());
             if (!written && written.message().isEmpty())
@@ -1215,6 +1227,8 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
         tellLineControls(false);
         m_busy = false;
         out.result = Result::refused(error.isEmpty() ? QStringLiteral("存檔失敗") : error);
+        if (!deleting)
+            showStoredIfShownNoMore(out.result);
         return out;
     }
     m_busy = false;
@@ -1230,7 +1244,7 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
             if (ds->isActive())
                 ds->acceptBatch();
         if (writerOptions.readBack)
-            reread = !showSaved(stored);
+            reread = !showSaved();
     }
     if (reread)
         openNumber(number);
@@ -1252,19 +1266,24 @@ void DocumentSession::tellLineControls(bool follow)
     m_busy = wasBusy;
 }
 
-// The saved document shown again, its controls kept. A new one from what
-// was just written: no other clerk can have written under its number, so a
-// read would give the same rows (texts left empty are stored as '', the data
-// layer keeps them so; no hook, mirror or removal wrote beyond them). A
-// `stored` one had only what changed here written, over rows other clerks
-// may have saved since it was shown (their lines and totals, where only the
-// header changed here): each list the database does not hold as shown is
-// read again in place. False when such a read failed (nothing shown).
-bool DocumentSession::showSaved(bool stored)
+// The saved document shown again, its controls kept. On SQLite from what
+// was just written: a new document's number is its own, a stored one was
+// written only as shown (holdShown), so a read would give the same rows
+// (texts left empty are stored as '', the data layer keeps them so; a
+// hook, a mirror or a removal makes the save read it again). On PostgreSQL
+// each list the server does not hold as it is held (a value rounded to its
+// column's scale) is read again in place. False when such a read failed
+// (nothing shown).
+bool DocumentSession::showSaved()
 {
     const QString current = number();
-    const auto heldAsStored = [stored](const qdb::Dataset &rows, const QString &sql, const QVariantList &params) {
-        return !stored || !rows.isActive() || rows.holdsStoredRows(sql, params).value_or(false);
+    // The save decided on the rows stored as shown and wrote over them
+    // under its lock, so the rows held are those stored; but a server's
+    // numeric column keeps its own scale, and a new document's next save
+    // must decide on what is stored.
+    const bool asWritten = m_db->engine() != qdb::Engine::PostgreSQL;
+    const auto heldAsStored = [asWritten](const qdb::Dataset &rows, const QString &sql, const QVariantList &params) {
+        return asWritten || !rows.isActive() || rows.holdsStoredRows(sql, params).value_or(false);
     };
     if (!heldAsStored(m_header, headerStatement(numberCondition(), false), {m_kind->word, main_comp, current})) {
         selectHeader(numberCondition(), {current}, QStringLiteral("asc"));
@@ -1293,6 +1312,38 @@ bool DocumentSession::showSaved(bool stored)
     if (shown)
         shown();
     return true;
+}
+
+// A stored document's save, delete or approval decides again, inside its
+// transaction, on the document as the window showed it. The stored header
+// is held first, so that a second writer of the document waits here for the
+// first and then sees what it wrote; a document deleted or approved
+// meanwhile is refused, and so is one whose header, lines, money rows or
+// settlements are no longer stored as they were read (another clerk's save,
+// a settlement, a transfer). Totals, paid and open amounts worked out from
+// the rows shown are then those of the rows stored.
+Result DocumentSession::holdShown(const QString &number, Change change)
+{
+    const QVariantList key{m_kind->word, main_comp, number};
+    const ShownRecord record{{m_kind->headerTable, main_comp, m_kind->word, number},
+                             QStringLiteral("select stock_lock from ") + m_kind->headerTable
+                                 + QStringLiteral(" where stock_type = ? and comp = ? and stock_no = ?"),
+                             key,
+                             change == Change::Approval ? QString()
+                             : change == Change::Delete ? QStringLiteral("已審核不可以刪除!")
+                                                        : QStringLiteral("已審核不可以存檔!")};
+    const auto own = [](const qdb::Dataset &rows) { return ShownList{&rows, rows.sql(), rows.params()}; };
+    return holdAsShown(*m_db, record,
+                       {{&m_header, headerStatement(numberCondition(), false), key}, own(m_lines), own(m_parts),
+                        own(m_money), own(m_settlements)});
+}
+
+// A refusal because the document is no longer as shown drops the edits and
+// shows it as stored now (gone: the latest).
+void DocumentSession::showStoredIfShownNoMore(const Result &refusal)
+{
+    if (refusedAsShownNoMore(refusal))
+        cancel();
 }
 
 DocumentSession::Saved DocumentSession::save()
@@ -1386,10 +1437,36 @@ Result DocumentSession::remove()
     // The rows a delete reverses first are written under the delete right
     // the window checked, not the save right.
     const qdb::RightsBypass header(m_header), lines(m_lines), parts(m_parts), money(m_money);
-    // What is pending is dropped: the stored document is what goes.
+    // One transaction: the document decided on as shown, then read again
+    // and reversed or removed.
+    qdb::Transaction transaction(*m_db);
+    if (Result held = holdShown(shown, Change::Delete); !held) {
+        transaction.rollback();
+        showStoredIfShownNoMore(held);
+        return held;
+    }
+    Result removed = removeShown(shown);
+    if (removed && !transaction.commit())
+        removed = Result::refused(m_db->lastError());
+    if (!removed) {
+        transaction.rollback();
+        openNumber(shown); // the quantities set to 0 are dropped
+        return removed;
+    }
+    m_mode = Mode::Save;
+    m_currentNumber.clear();
+    if (!openWhere(QStringLiteral("and stock_no < ?"), {shown}, QStringLiteral("desc")))
+        openLatest();
+    return {};
+}
+
+// Inside the delete's transaction: the stored document `shown` read again
+// (what is pending is dropped: the stored document is what goes), a stock
+// document's quantities reversed, and its rows removed.
+Result DocumentSession::removeShown(const QString &shown)
+{
     if (!openNumber(shown))
         return Result::refused(m_lastError.isEmpty() ? QStringLiteral("存檔失敗") : m_lastError);
-    Result removed;
     if (m_kind->isAssembly()) {
         // Every quantity 0 and saved, so the cost rule sees the document
         // leave; the save's header check keeps a document without its
@@ -1405,8 +1482,9 @@ Result DocumentSession::remove()
                     rows->post();
             }
         m_busy = false;
-        removed = saveDocument(true).result;
-    } else if (hidesZeroLines()) { // stock documents of the trade family: reversed first
+        return saveDocument(true).result;
+    }
+    if (hidesZeroLines()) { // stock documents of the trade family: reversed first
         m_mode = Mode::Delete;
         m_busy = true;
         m_lines.setFiltered(false);
@@ -1418,19 +1496,9 @@ Result DocumentSession::remove()
         }
         m_lines.setFiltered(true);
         m_busy = false;
-        removed = saveDocument(true).result;
-    } else {
-        removed = removeRows();
+        return saveDocument(true).result;
     }
-    if (!removed) {
-        openNumber(shown); // the quantities set to 0 are dropped
-        return removed;
-    }
-    m_mode = Mode::Save;
-    m_currentNumber.clear();
-    if (!openWhere(QStringLiteral("and stock_no < ?"), {shown}, QStringLiteral("desc")))
-        openLatest();
-    return {};
+    return removeRows();
 }
 
 // ---------------------------------------------------------------- consignment

@@ -277,7 +277,7 @@ private:
     QString headerStatement(const QString &condition, bool first) const;
     void selectHeader(const QString &condition, const QVariantList &values, const QString &order);
     bool openRows();
-    bool showSaved(bool stored);
+    bool showSaved();
     void forgetRows();
     Result checkHeader() const;
     bool prepareSave();
@@ -295,6 +295,11 @@ private:
     Saved saveDocument(bool deleting);
     void tellLineControls(bool follow);
     Result removeRows();
+    Result removeShown(const QString &shown);
+    /// What a stored document's write decides again on what was shown.
+    enum class Change { Save, Delete, Approval };
+    Result holdShown(const QString &number, Change change);
+    void showStoredIfShownNoMore(const Result &refusal);
     void stampSavedBy();
     bool recomputeStockTotal();
     void setStockMovement();

@@ -17,6 +17,7 @@
 // day is refused rather than wrapped. "0000000000" (the opening voucher) and
 // "F" + yy + "9999999" (the closing voucher of a year) never count.
 
+#include "common/dbread.h"
 #include "common/numbering.h"
 #include "common/result.h"
 #include "platform/db/connection.h"
@@ -174,11 +175,6 @@ struct ShownVoucher {
     /// voucher it shows stored.
     static ShownVoucher inEntry(const ShownVoucherRows *asShown = nullptr) { return {true, true, {}, asShown}; }
 };
-
-/// The refusals of a voucher (or an entry) another clerk deleted or changed
-/// after it was shown.
-inline const QString kGoneMeanwhile = QStringLiteral("資料已被其他使用者刪除，請重新查詢！");
-inline const QString kChangedMeanwhile = QStringLiteral("資料已被其他使用者修改，請重新查詢！");
 
 /// True for a write refused because the record shown is no longer as stored
 /// (another clerk changed, approved or deleted it, or put its schedule row

@@ -1,5 +1,6 @@
 #include "stock/consignmentcountsheet.h"
 
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "platform/sys/clock.h"
@@ -275,6 +276,9 @@ Expected<NumberClaim> ConsignmentCountSheet::save()
         if (onSheet.contains(line.itemNo))
             read.push_back(line);
     auto write = [this, &read](const QString &number) -> Result {
+        if (!m_new)
+            if (Result held = holdShown(QStringLiteral("已審核不可以存檔!")); !held)
+                return held;
         if (Result book = recheckCounts(m_db, m_kind, scope(), read); !book)
             return book;
         editRow(m_header);
@@ -308,8 +312,11 @@ Expected<NumberClaim> ConsignmentCountSheet::save()
         Result written = write(number);
         if (written && !transaction.commit())
             written = Result::refused(m_db.lastError());
-        if (!written)
+        if (!written) {
+            transaction.rollback();
+            showStoredIfShownNoMore(written);
             return written;
+        }
     }
     m_header.acceptBatch();
     m_lines.acceptBatch();
@@ -332,6 +339,11 @@ Result ConsignmentCountSheet::remove()
     const QVariantList key{main_comp, m_kind.word, number};
     {
         qdb::Transaction transaction(m_db);
+        if (Result held = holdShown(QStringLiteral("已審核不可以刪除!")); !held) {
+            transaction.rollback();
+            showStoredIfShownNoMore(held);
+            return held;
+        }
         if (!m_db.exec(QStringLiteral("delete from stock_item2 where comp = ? and stock_type = ? and stock_no = ?"),
                        key)
             || !m_db.exec(QStringLiteral("delete from stock_m2 where comp = ? and stock_type = ? and stock_no = ?"),
@@ -355,13 +367,48 @@ Result ConsignmentCountSheet::review(bool reviewed)
 {
     if (m_new)
         return Result::refused(QStringLiteral("請先存檔!"));
+    // The sheet reviewed is the one shown.
+    qdb::Transaction transaction(m_db);
+    if (Result held = holdShown(QString()); !held) {
+        transaction.rollback();
+        showStoredIfShownNoMore(held);
+        return held;
+    }
     editRow(m_header);
     setText(m_header, "stock_lock", reviewed ? main_user_name : QString());
     setText(m_header, "stock_locktime", reviewed ? qsys::dateText(qsys::today()) : QString());
     m_header.post();
-    if (!m_header.updateBatch())
-        return Result::refused(m_header.lastError());
+    if (!m_header.updateBatch() || !transaction.commit()) {
+        const QString error = m_header.lastError().isEmpty() ? m_db.lastError() : m_header.lastError();
+        transaction.rollback();
+        m_header.cancelBatch();
+        return Result::refused(error);
+    }
     return {};
+}
+
+// Inside a write's transaction: the stored sheet held and decided on as the
+// window showed it (another clerk's save, review or delete meanwhile).
+Result ConsignmentCountSheet::holdShown(const QString &approvedRefusal) const
+{
+    const QVariantList key{main_comp, m_kind.word, number()};
+    return holdAsShown(m_db,
+                       {{QStringLiteral("stock_m2"), main_comp, m_kind.word, number()},
+                        QStringLiteral("select stock_lock from stock_m2 where comp = ? and stock_type = ? and "
+                                       "stock_no = ?"),
+                        key, approvedRefusal},
+                       {{&m_header, m_header.sql(), m_header.params()}, {&m_lines, m_lines.sql(), m_lines.params()}});
+}
+
+// After a refusal because the sheet is no longer as shown: its edits are
+// dropped and it is shown as stored (gone: the one before it).
+void ConsignmentCountSheet::showStoredIfShownNoMore(const Result &refusal)
+{
+    if (!refusedAsShownNoMore(refusal))
+        return;
+    const QString shown = number();
+    if (!openSheet(shown) || m_header.isEmpty())
+        static_cast<void>(openLatest(text(m_header, "stock_store")));
 }
 
 } // namespace quelt::stock

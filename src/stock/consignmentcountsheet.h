@@ -77,6 +77,8 @@ public:
 
 private:
     Result openSheet(const QString &number);
+    Result holdShown(const QString &approvedRefusal) const;
+    void showStoredIfShownNoMore(const Result &refusal);
     Result renumber();
     // A line of the sheet, its product filled in; refused (nothing added)
     // when the product is unknown.

@@ -1,5 +1,7 @@
 #include "stock/consignmentcountwindow.h"
 
+#include "common/dbread.h"
+
 #include <QDir>
 #include <QGridLayout>
 #include <QLabel>
@@ -291,7 +293,11 @@ void ConsignmentCountWindow::save()
     m_memoEdit->commit();
     const quelt::Expected<quelt::NumberClaim> saved = m_sheet.save();
     if (!saved) {
-        quelt::dataError(saved.message());
+        // Shown again as stored when another clerk changed it meanwhile.
+        if (quelt::refusedAsShownNoMore(saved.result()))
+            show(saved.result());
+        else
+            quelt::dataError(saved.message());
         return;
     }
     if (saved->renumbered)

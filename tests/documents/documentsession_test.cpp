@@ -16,6 +16,7 @@
 #include "support/builders.h"
 #include "support/login.h"
 #include "support/testdb.h"
+#include "support/twoclerks.h"
 
 using quelt::DocumentSession;
 
@@ -231,43 +232,296 @@ TEST_P(DocumentSessionTest, ASavedDocumentShowsWhatAReadOfItShows)
     }
 }
 
-// Clerk B, on a connection of its own, saves another quantity and a line
-// more on a stored document that clerk A shows; A then changes only the
-// header and saves. Stored are B's lines with A's header (the header alone
-// was written): A shows them, as a read of the document does, and A's next
-// line follows B's.
-TEST_P(DocumentSessionTest, ASaveShowsTheLinesAnotherClerkSavedMeanwhile)
+// ---------------------------------------------------------------- two clerks on one document
+
+namespace {
+
+const QString kChanged = QStringLiteral("資料已被其他使用者修改，請重新查詢！");
+
+/// `quantity` typed on line `row` (1 the first) of `s`.
+void typeQuantityOn(DocumentSession &s, int row, const char *quantity)
+{
+    s.lines().first();
+    for (int i = 1; i < row; ++i)
+        s.lines().next();
+    quelt::LineValues line = quelt::readLine(s.lines());
+    quelt::typeQuantity(line, s.lineRules(), QString::fromLatin1(quantity));
+    ASSERT_TRUE(s.lines().edit());
+    ASSERT_TRUE(quelt::writeLine(s.lines(), line));
+    ASSERT_TRUE(s.lines().post());
+}
+
+void takePayment(DocumentSession &s, double amount)
+{
+    ASSERT_TRUE(s.moneyRows().append());
+    s.moneyRows().fieldByName(QStringLiteral("stock_re")).setValue(amount);
+    ASSERT_TRUE(s.moneyRows().post());
+}
+
+void setCharge(DocumentSession &s, double amount)
+{
+    ASSERT_TRUE(s.header().edit());
+    s.header().fieldByName(QStringLiteral("stock_option")).setValue(amount);
+}
+
+} // namespace
+
+class DocumentClerksTest : public DocumentSessionTest {
+protected:
+    /// A stored document of `formName`: A001 4 at 500, A002 2 at 800, tax
+    /// added at 5 % (3,600 + 180 = 3,780).
+    QString storedDocument(const char *formName)
+    {
+        const quelt::DocKind &kind = kindOf(formName);
+        auto s = start(kind, kind.partyType == QLatin1String("S") ? QStringLiteral("S001") : QStringLiteral("C001"),
+                       {{"A001", 4, 500}, {"A002", 2, 800}});
+        s->header().fieldByName(QStringLiteral("stock_invtype")).setValue(quelt::taxkind::added);
+        s->header().fieldByName(QStringLiteral("stock_rate")).setValue(QStringLiteral("0.05"));
+        return saved(*s);
+    }
+    /// The stored header's figures: net, tax, charge, total, paid, settled, open.
+    std::vector<double> storedFigures(const quelt::DocKind &kind, const QString &stockNo)
+    {
+        const std::vector<QVariantList> rows =
+            db().rows(QStringLiteral("select stock_sum, stock_text, stock_option, stock_total, stock_re1, stock_re2, "
+                                     "stock_ar from stock_m where comp = ? and stock_type = ? and stock_no = ?"),
+                      {kComp, kind.word, stockNo});
+        std::vector<double> out;
+        if (rows.size() == 1)
+            for (const QVariant &v : rows.front())
+                out.push_back(v.toDouble());
+        return out;
+    }
+    /// The stored lines as "quantity x amount", by line number.
+    QStringList storedLines(const quelt::DocKind &kind, const QString &stockNo)
+    {
+        QStringList out;
+        for (const QVariantList &row :
+             db().rows(QStringLiteral("select item_q, item_s from stock_item where comp = ? and stock_type = ? and "
+                                      "stock_no = ? order by stock_sn"),
+                       {kComp, kind.word, stockNo}))
+            out << QString::number(row.value(0).toDouble()) + QStringLiteral(" x ")
+                       + QString::number(row.value(1).toDouble());
+        return out;
+    }
+    /// The net amount the stored lines make.
+    double storedNet(const quelt::DocKind &kind, const QString &stockNo)
+    {
+        return number("select sum(item_s) from stock_item where comp = ? and stock_type = ? and stock_no = ?",
+                      {kComp, kind.word, stockNo});
+    }
+};
+
+// Clerk A saves a stored document that clerk B, on a connection of its own,
+// also shows; B then saves a change of its own from the screen it has, or
+// approves, or deletes. B is refused: nothing of B is written, the stored
+// document stays as A left it, and B's session shows it as stored. Typed
+// again there, B's change is saved over A's, and the stored header adds up
+// to the stored lines and payments. A sale and a purchase alike.
+TEST_P(DocumentClerksTest, AWriteOverAnotherClerksNewerSaveIsRefusedAndShowsIt)
+{
+    using Act = std::function<void(DocumentSession &)>;
+    struct Case {
+        const char *name;
+        Act first;                     // clerk A, saved
+        Act second;                    // clerk B, from the screen it had
+        int paymentsOfA;
+        std::vector<double> afterB; // stored net .. open once B typed again
+        QStringList linesAfterB;
+    };
+    const Case cases[] = {
+        {"different lines", [](DocumentSession &s) { typeQuantityOn(s, 1, "5"); },
+         [](DocumentSession &s) { typeQuantityOn(s, 2, "3"); }, 0, {4900, 245, 0, 5145, 0, 0, 5145},
+         {"5 x 2500", "3 x 2400"}},
+        {"a charge", [](DocumentSession &s) { setCharge(s, 100); },
+         [](DocumentSession &s) { typeQuantityOn(s, 1, "6"); }, 0, {4600, 230, 100, 4930, 0, 0, 4930},
+         {"6 x 3000", "2 x 1600"}},
+        {"payments", [](DocumentSession &s) { takePayment(s, 100); },
+         [](DocumentSession &s) { takePayment(s, 200); }, 1, {3600, 180, 0, 3780, 300, 0, 3480},
+         {"4 x 2000", "2 x 1600"}},
+        {"the same line", [](DocumentSession &s) { typeQuantityOn(s, 1, "2"); },
+         [](DocumentSession &s) { typeQuantityOn(s, 1, "3"); }, 0, {3100, 155, 0, 3255, 0, 0, 3255},
+         {"3 x 1500", "2 x 1600"}},
+    };
+    const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+    for (const char *formName : {"stock", "stock_3"}) {
+        const quelt::DocKind &kind = kindOf(formName);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(formName) + ": " + c.name);
+            const QString stockNo = storedDocument(formName);
+            DocumentSession a(db(), kind);
+            DocumentSession b(*other, kind);
+            ASSERT_TRUE(a.openNumber(stockNo));
+            ASSERT_TRUE(b.openNumber(stockNo));
+            c.first(a);
+            saved(a);
+            const std::vector<double> asA = storedFigures(kind, stockNo);
+            const QStringList linesAsA = storedLines(kind, stockNo);
+
+            c.second(b);
+            const DocumentSession::Saved refused = b.save();
+            EXPECT_EQ(refused.result.message(), kChanged);
+            EXPECT_EQ(storedFigures(kind, stockNo), asA);
+            EXPECT_EQ(storedLines(kind, stockNo), linesAsA);
+            EXPECT_EQ(number("select count(*) from acct_stock where comp = ? and stock_type = ? and stock_no = ?", {kComp, kind.word, stockNo}),
+                      c.paymentsOfA);
+            // B shows the document as stored, its own change gone.
+            EXPECT_FALSE(b.headerEditing() || b.linesEditing() || b.moneyEditing());
+            DocumentSession read(db(), kind);
+            ASSERT_TRUE(read.openNumber(stockNo));
+            EXPECT_EQ(shownRows(b.header()), shownRows(read.header()));
+            EXPECT_EQ(shownRows(b.lines()), shownRows(read.lines()));
+            EXPECT_EQ(shownRows(b.moneyRows()), shownRows(read.moneyRows()));
+
+            c.second(b);
+            saved(b);
+            EXPECT_EQ(storedFigures(kind, stockNo), c.afterB);
+            EXPECT_EQ(storedLines(kind, stockNo), c.linesAfterB);
+            EXPECT_DOUBLE_EQ(storedFigures(kind, stockNo).at(0), storedNet(kind, stockNo));
+        }
+    }
+}
+
+// B approves the document (or withdraws the approval A saw) while A shows
+// it as it was: A's save and delete are refused in the approval's words,
+// A's approval over a save it did not see in the changed-meanwhile words,
+// and nothing is written.
+TEST_P(DocumentClerksTest, AnApprovalMeanwhileStopsASaveADeleteAndAnotherApproval)
 {
     const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
-    for (const char *formName : {"stock", "stock_3", "order_2", "bstock", "storemg1"}) {
+    for (const char *formName : {"stock", "stock_3"}) {
         SCOPED_TRACE(formName);
         const quelt::DocKind &kind = kindOf(formName);
-        auto a = start(kind, kind.partyType == QLatin1String("S") ? QStringLiteral("S001") : QStringLiteral("C001"),
-                       {{"A001", 3, 525}});
-        const QString number = saved(*a);
-
+        const QString stockNo = storedDocument(formName);
+        DocumentSession a(db(), kind);
         DocumentSession b(*other, kind);
-        ASSERT_TRUE(b.openNumber(number));
-        typeFirstQuantity(b, "4");
-        addLine(b, "A002", 2, 30);
-        saved(b);
+        ASSERT_TRUE(a.openNumber(stockNo));
+        ASSERT_TRUE(b.openNumber(stockNo));
+        ASSERT_TRUE(b.approve(QStringLiteral("審核員"), QStringLiteral("2024/05/17")));
 
-        ASSERT_TRUE(a->header().edit());
-        a->header().fieldByName(QStringLiteral("stock_add")).setValue(QStringLiteral("台中市"));
-        EXPECT_EQ(saved(*a), number);
-        DocumentSession read(db(), kind);
-        ASSERT_TRUE(read.openNumber(number));
-        EXPECT_EQ(read.header().fieldByName(QStringLiteral("stock_add")).asString(), QStringLiteral("台中市"));
-        EXPECT_EQ(shownRows(a->header()), shownRows(read.header()));
-        EXPECT_EQ(shownRows(a->lines()), shownRows(read.lines()));
-        EXPECT_EQ(shownRows(a->moneyRows()), shownRows(read.moneyRows()));
-        EXPECT_EQ(shownRows(a->settlements()), shownRows(read.settlements()));
-        ASSERT_EQ(a->lines().recordCount(), 2);
-        a->lines().first();
-        EXPECT_DOUBLE_EQ(a->lines().fieldByName(QStringLiteral("item_q")).asDouble(), 4);
-        addLine(*a, "A001", 1, 525);
-        EXPECT_EQ(a->lines().fieldByName(QStringLiteral("stock_sn")).asString(), QStringLiteral("003"));
+        typeQuantityOn(a, 1, "9");
+        EXPECT_EQ(a.save().result.message(), QStringLiteral("已審核不可以存檔!"));
+        EXPECT_TRUE(a.isApproved()); // shown as stored
+        EXPECT_EQ(storedLines(kind, stockNo), (QStringList{"4 x 2000", "2 x 1600"}));
+
+        DocumentSession c(db(), kind);
+        ASSERT_TRUE(c.openNumber(stockNo));
+        ASSERT_TRUE(b.withdrawApproval());
+        EXPECT_EQ(c.remove().message(), kChanged); // shown approved, stored not: another clerk's change
+        ASSERT_TRUE(b.approve(QStringLiteral("審核員"), QStringLiteral("2024/05/17")));
+        ASSERT_TRUE(b.withdrawApproval());
+        DocumentSession d(db(), kind);
+        ASSERT_TRUE(d.openNumber(stockNo));
+        ASSERT_TRUE(b.approve(QStringLiteral("審核員"), QStringLiteral("2024/05/17")));
+        EXPECT_EQ(d.remove().message(), QStringLiteral("已審核不可以刪除!"));
+        EXPECT_EQ(number("select count(*) from stock_m where comp = ? and stock_type = ? and stock_no = ?", {kComp, kind.word, stockNo}), 1);
+        EXPECT_EQ(storedLines(kind, stockNo), (QStringList{"4 x 2000", "2 x 1600"}));
+
+        // An approval of what another clerk has since saved otherwise.
+        ASSERT_TRUE(b.withdrawApproval());
+        DocumentSession e(db(), kind);
+        ASSERT_TRUE(e.openNumber(stockNo));
+        typeQuantityOn(b, 1, "5");
+        saved(b);
+        EXPECT_EQ(e.approve(QStringLiteral("測試員"), QStringLiteral("2024/05/17")).message(), kChanged);
+        EXPECT_FALSE(e.isApproved());
+        EXPECT_EQ(db().scalar(QStringLiteral("select stock_lock from stock_m where comp = ? and stock_type = ? and stock_no = ?"),
+                              {kComp, kind.word, stockNo})
+                      .toString(),
+                  QString());
+        // Shown as stored, it is approved.
+        EXPECT_TRUE(e.approve(QStringLiteral("測試員"), QStringLiteral("2024/05/17")));
     }
+}
+
+// A deletes a document whose lines B changed after A's session showed it:
+// refused, the document stays with B's lines and A shows them; a clerk's
+// own second save right after the first, and a delete of what is shown as
+// stored, go through.
+TEST_P(DocumentClerksTest, ADeleteOverAnotherClerksSaveIsRefusedAndOwnSavesGoOn)
+{
+    const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+    for (const char *formName : {"stock", "stock_3"}) {
+        SCOPED_TRACE(formName);
+        const quelt::DocKind &kind = kindOf(formName);
+        const QString stockNo = storedDocument(formName);
+        DocumentSession a(db(), kind);
+        DocumentSession b(*other, kind);
+        ASSERT_TRUE(a.openNumber(stockNo));
+        ASSERT_TRUE(b.openNumber(stockNo));
+        typeQuantityOn(b, 2, "1");
+        saved(b);
+        EXPECT_EQ(a.remove().message(), kChanged);
+        EXPECT_EQ(storedLines(kind, stockNo), (QStringList{"4 x 2000", "1 x 800"}));
+        a.lines().first();
+        a.lines().next();
+        EXPECT_DOUBLE_EQ(a.lines().fieldByName(QStringLiteral("item_q")).asDouble(), 1);
+
+        // B's own saves one after the other, a new document's too.
+        typeQuantityOn(b, 2, "2");
+        saved(b);
+        typeQuantityOn(b, 1, "3");
+        saved(b);
+        setCharge(b, 10);
+        saved(b);
+        EXPECT_EQ(storedFigures(kind, stockNo), (std::vector<double>{3100, 155, 10, 3265, 0, 0, 3265}));
+        auto fresh = start(kind, kind.partyType == QLatin1String("S") ? QStringLiteral("S001") : QStringLiteral("C001"),
+                           {{"A001", 1, 500}});
+        const QString freshNumber = saved(*fresh);
+        typeQuantityOn(*fresh, 1, "2");
+        takePayment(*fresh, 20);
+        saved(*fresh);
+        EXPECT_EQ(storedLines(kind, freshNumber), QStringList{"2 x 1000"});
+
+        // A, shown the stored document again, deletes it.
+        ASSERT_TRUE(a.reopen());
+        ASSERT_EQ(a.number(), stockNo);
+        EXPECT_TRUE(a.remove());
+        EXPECT_EQ(number("select count(*) from stock_m where comp = ? and stock_type = ? and stock_no = ?", {kComp, kind.word, stockNo}), 0);
+        EXPECT_EQ(number("select count(*) from stock_item where comp = ? and stock_type = ? and stock_no = ?", {kComp, kind.word, stockNo}), 0);
+    }
+}
+
+// Two clerks change different lines of one document and press 存檔 at the
+// same moment, or one while the other's save is still open: the second
+// waits for the first and is refused; the stored header is the first's
+// lines' sum.
+TEST_P(DocumentClerksTest, OfTwoSavesAtOnceOneIsStoredTheOtherRefused)
+{
+    const quelt::DocKind &kind = kindOf("stock");
+    const QString stockNo = storedDocument("stock");
+    std::array<quelt::Result, 2> results;
+    qtest::twoClerksAtOnce(*m_db, [&](qdb::Connection &mine, int clerk, const std::function<void()> &bothLoaded) {
+        DocumentSession s(mine, kind);
+        ASSERT_TRUE(s.openNumber(stockNo));
+        typeQuantityOn(s, clerk + 1, clerk == 0 ? "5" : "3");
+        bothLoaded();
+        results[size_t(clerk)] = s.save().result;
+    });
+    ASSERT_NE(results[0].ok(), results[1].ok()) << results[0].message().toStdString() << " / "
+                                                << results[1].message().toStdString();
+    EXPECT_EQ(results[results[0].ok() ? 1 : 0].message(), kChanged);
+    const QStringList lines = results[0].ok() ? QStringList{"5 x 2500", "2 x 1600"} : QStringList{"4 x 2000", "3 x 2400"};
+    EXPECT_EQ(storedLines(kind, stockNo), lines);
+    EXPECT_DOUBLE_EQ(storedFigures(kind, stockNo).at(0), storedNet(kind, stockNo));
+
+    // B saves while A's save is written and not yet committed.
+    quelt::Result second;
+    DocumentSession b(db(), kind);
+    ASSERT_TRUE(b.openNumber(stockNo));
+    typeQuantityOn(b, 2, "7");
+    qtest::whileAnotherHoldsWrites(
+        *m_db,
+        [&](qdb::Connection &mine) {
+            DocumentSession a(mine, kind);
+            ASSERT_TRUE(a.openNumber(stockNo));
+            typeQuantityOn(a, 1, "8");
+            EXPECT_TRUE(a.save().result);
+        },
+        [&] { second = b.save().result; });
+    EXPECT_EQ(second.message(), kChanged);
+    EXPECT_EQ(storedLines(kind, stockNo).value(0), QStringLiteral("8 x 4000"));
+    EXPECT_DOUBLE_EQ(storedFigures(kind, stockNo).at(0), storedNet(kind, stockNo));
 }
 
 TEST_P(DocumentSessionTest, ANumberTakenMeanwhileIsRenumbered)
@@ -841,3 +1095,4 @@ TEST_P(DocumentSessionTest, OneStatementMovingManyLinesKeepsEveryBalanceItTouche
 }
 
 QUELT_INSTANTIATE_ENGINES(DocumentSessionTest);
+QUELT_INSTANTIATE_ENGINES(DocumentClerksTest);

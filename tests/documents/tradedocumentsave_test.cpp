@@ -16,6 +16,7 @@
 #include "documentfixture.h"
 #include "documents/documentsession.h"
 #include "shell/recordtoolbar.h"
+#include "support/celltyping.h"
 #include "support/forcedfailure.h"
 #include "support/typing.h"
 
@@ -426,14 +427,16 @@ TEST_P(SaveTest, TheLineGridShowsTheSavedLinesOnceAfterTheSave)
     }
 }
 
-// ---------------------------------------------------------------- another clerk's lines after a save
+// ---------------------------------------------------------------- another clerk's save meanwhile
 
 // Clerk A's window shows a stored document of 3 at 525; clerk B, through
 // the document session on a connection of its own, saves 4 in its place; A
-// types a new address and clicks 存檔. Stored are B's line and totals with
-// A's address, and A's window shows them: the line's quantity and amount,
-// the net amount, the total and what is still open.
-TEST_P(SaveTest, AfterASaveTheWindowShowsTheLinesAnotherClerkSavedMeanwhile)
+// types a new address with the keys and clicks 存檔. A is told that another
+// clerk changed the document, nothing of A is stored, and A's window shows
+// B's line and totals. A types the address again and 6 in the quantity cell
+// and clicks 存檔: stored are A's address and line, and a header that adds
+// up to them, as A's window shows.
+TEST_P(SaveTest, ASaveOverAnotherClerksNewerSaveIsRefusedAndShowsIt)
 {
     const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
     const QString address = QStringLiteral("No. 8, Taichung");
@@ -470,40 +473,67 @@ TEST_P(SaveTest, AfterASaveTheWindowShowsTheLinesAnotherClerkSavedMeanwhile)
         w->resize(1200, 700);
         w->show();
         QApplication::setActiveWindow(w.get());
-        addressEdit->setFocus();
-        QTest::keyClick(addressEdit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(addressEdit, address);
-        QTest::keyClick(addressEdit, Qt::Key_Tab);
+        const auto typeAddress = [&] {
+            addressEdit->setFocus();
+            QTest::keyClick(addressEdit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(addressEdit, address);
+            QTest::keyClick(addressEdit, Qt::Key_Tab);
+        };
+        const auto stored = [&] {
+            return db().rows(QStringLiteral("select stock_add, stock_sum, stock_total, stock_ar from stock_m "
+                                            "where comp = ? and stock_type = ? and stock_no = ?"),
+                             key);
+        };
+        const auto storedLines = [&] {
+            return db().rows(QStringLiteral("select item_q, item_s from stock_item where comp = ? and stock_type = ? "
+                                            "and stock_no = ?"),
+                             key);
+        };
+        const auto expectShownAsStored = [&] {
+            const std::vector<QVariantList> header = stored();
+            const std::vector<QVariantList> lines = storedLines();
+            ASSERT_EQ(header.size(), 1u);
+            ASSERT_EQ(lines.size(), 1u);
+            const auto shown = [](const QString &text) { return QString(text).remove(QLatin1Char(',')).toDouble(); };
+            qui::DBGrid *grid = w->lineGrid();
+            ASSERT_EQ(grid->model()->rowCount(), 1);
+            int column = 0;
+            for (const char *field : {"item_q", "item_s"})
+                EXPECT_DOUBLE_EQ(shown(grid->model()->index(0, qtest::gridColumnOf(grid, field)).data().toString()),
+                                 lines[0].value(column++).toDouble())
+                    << field;
+            column = 1;
+            for (const char *edit : {"netEdit", "totalEdit", "openAmountEdit"})
+                EXPECT_DOUBLE_EQ(shown(w->findChild<QLineEdit *>(QString::fromLatin1(edit))->text()),
+                                 header[0].value(column++).toDouble())
+                    << edit;
+            EXPECT_EQ(addressEdit->text(), header[0].value(0).toString());
+        };
+
+        typeAddress();
+        script->clear();
+        QTest::mouseClick(w->toolbar()->saveButton(), Qt::LeftButton);
+        EXPECT_EQ(script->lastText(), QStringLiteral("資料已被其他使用者修改，請重新查詢！"));
+        std::vector<QVariantList> header = stored();
+        ASSERT_EQ(header.size(), 1u);
+        EXPECT_EQ(header[0].value(0).toString(), QString());
+        EXPECT_DOUBLE_EQ(header[0].value(2).toDouble(), 2100);
+        EXPECT_DOUBLE_EQ(storedLines().at(0).value(0).toDouble(), 4);
+        expectShownAsStored();
+
+        typeAddress();
+        w->lines().first();
+        ASSERT_TRUE(qtest::typeIntoCell(w->lineGrid(), "item_q", QStringLiteral("6")));
         script->clear();
         QTest::mouseClick(w->toolbar()->saveButton(), Qt::LeftButton);
         EXPECT_TRUE(script->messages().empty()) << script->lastText().toStdString();
-
-        const std::vector<QVariantList> header =
-            db().rows(QStringLiteral("select stock_add, stock_sum, stock_total, stock_ar from stock_m "
-                                     "where comp = ? and stock_type = ? and stock_no = ?"),
-                      key);
-        const std::vector<QVariantList> lines = db().rows(
-            QStringLiteral("select item_q, item_s from stock_item where comp = ? and stock_type = ? and stock_no = ?"),
-            key);
+        header = stored();
         ASSERT_EQ(header.size(), 1u);
-        ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(header[0].value(0).toString(), address);
-        EXPECT_DOUBLE_EQ(lines[0].value(0).toDouble(), 4);
-        EXPECT_DOUBLE_EQ(header[0].value(2).toDouble(), 2100);
-        EXPECT_DOUBLE_EQ(header[0].value(3).toDouble(), 2100);
-
-        const auto shown = [](const QString &text) { return QString(text).remove(QLatin1Char(',')).toDouble(); };
-        qui::DBGrid *grid = w->lineGrid();
-        ASSERT_EQ(grid->model()->rowCount(), 1);
-        int column = 0;
-        for (const char *field : {"item_q", "item_s"})
-            EXPECT_DOUBLE_EQ(shown(grid->model()->index(0, qtest::gridColumnOf(grid, field)).data().toString()),
-                             lines[0].value(column++).toDouble())
-                << field;
-        column = 1;
-        for (const char *edit : {"netEdit", "totalEdit", "openAmountEdit"})
-            EXPECT_DOUBLE_EQ(shown(w->findChild<QLineEdit *>(QString::fromLatin1(edit))->text()),
-                             header[0].value(column++).toDouble())
-                << edit;
+        EXPECT_DOUBLE_EQ(storedLines().at(0).value(0).toDouble(), 6);
+        EXPECT_DOUBLE_EQ(header[0].value(1).toDouble(), 3150);
+        EXPECT_DOUBLE_EQ(header[0].value(2).toDouble(), 3150);
+        EXPECT_DOUBLE_EQ(header[0].value(3).toDouble(), 3150);
+        expectShownAsStored();
     }
 }

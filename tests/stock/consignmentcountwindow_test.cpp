@@ -362,10 +362,12 @@ TEST_P(ConsignmentCountWindowTest, TheSheetIsPrintedThroughItsLayoutAndTheTitleO
 }
 
 // Clerk B, through the sheet on a connection of its own, counts 4 where
-// clerk A's window shows 3; A types a memo and clicks 存檔. Stored are B's
-// count with A's memo, and A's window shows B's count and the difference
-// that goes with it.
-TEST_P(ConsignmentCountWindowTest, AfterASaveTheWindowShowsTheCountAnotherClerkSavedMeanwhile)
+// clerk A's window shows 3; A types a memo and clicks 存檔. A is told that
+// another clerk changed the sheet, nothing of A is stored, and A's window
+// shows B's count and the difference that goes with it; typed again, A's
+// memo is stored beside B's count. A sheet B reviews meanwhile is not saved
+// over.
+TEST_P(ConsignmentCountWindowTest, ASaveOverAnotherClerksNewerSaveIsRefusedAndShowsIt)
 {
     const KindCase &k = kKinds[0];
     const QString party = QString::fromUtf8(k.party);
@@ -386,31 +388,57 @@ TEST_P(ConsignmentCountWindowTest, AfterASaveTheWindowShowsTheCountAnotherClerkS
     window.resize(1200, 700);
     static_cast<QWidget &>(window).show();
     QApplication::setActiveWindow(&window);
+    const auto typeMemoAndSave = [&] {
+        memo->setFocus();
+        QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(memo, QStringLiteral("recounted"));
+        QTest::keyClick(memo, Qt::Key_Tab);
+        script->clear();
+        QTest::mouseClick(window.toolbar()->saveButton(), Qt::LeftButton);
+    };
+    const QVariantList key{kComp, QString::fromUtf8(k.word), number};
+    const auto storedMemo = [&] {
+        return scalar(QStringLiteral("select stock_memo1 from stock_m2 where comp = ? and stock_type = ? and "
+                                     "stock_no = ?"),
+                      key)
+            .toString();
+    };
+    const auto expectShownAsStored = [&] {
+        const std::vector<QVariantList> stored = db().rows(
+            QStringLiteral("select item_q5, item_q6 from stock_item2 where comp = ? and stock_type = ? and stock_no = ?"),
+            key);
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_DOUBLE_EQ(stored[0].value(0).toDouble(), 4);
+        qui::DBGrid *grid = window.lineGrid();
+        ASSERT_EQ(grid->model()->rowCount(), 1);
+        int column = 0;
+        for (const char *field : {"item_q5", "item_q6"})
+            EXPECT_DOUBLE_EQ(grid->model()->index(0, qtest::gridColumnOf(grid, field)).data().toString().toDouble(),
+                             stored[0].value(column++).toDouble())
+                << field;
+        EXPECT_EQ(memo->text(), storedMemo());
+    };
+
+    typeMemoAndSave();
+    EXPECT_EQ(lastText(), QStringLiteral("資料已被其他使用者修改，請重新查詢！"));
+    EXPECT_EQ(storedMemo(), QString());
+    expectShownAsStored();
+
+    typeMemoAndSave();
+    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+    EXPECT_EQ(storedMemo(), QStringLiteral("recounted"));
+    expectShownAsStored();
+
+    ASSERT_TRUE(clerkB.openNumber(number));
+    ASSERT_TRUE(clerkB.review(true));
     memo->setFocus();
-    QTest::keyClicks(memo, QStringLiteral("recounted"));
+    QTest::keyClicks(memo, QStringLiteral(" again"));
     QTest::keyClick(memo, Qt::Key_Tab);
     script->clear();
     QTest::mouseClick(window.toolbar()->saveButton(), Qt::LeftButton);
-    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
-
-    const QVariantList key{kComp, QString::fromUtf8(k.word), number};
-    EXPECT_EQ(
-        scalar(QStringLiteral("select stock_memo1 from stock_m2 where comp = ? and stock_type = ? and stock_no = ?"),
-               key)
-            .toString(),
-        QStringLiteral("recounted"));
-    const std::vector<QVariantList> stored = db().rows(
-        QStringLiteral("select item_q5, item_q6 from stock_item2 where comp = ? and stock_type = ? and stock_no = ?"),
-        key);
-    ASSERT_EQ(stored.size(), 1u);
-    EXPECT_DOUBLE_EQ(stored[0].value(0).toDouble(), 4);
-    qui::DBGrid *grid = window.lineGrid();
-    ASSERT_EQ(grid->model()->rowCount(), 1);
-    int column = 0;
-    for (const char *field : {"item_q5", "item_q6"})
-        EXPECT_DOUBLE_EQ(grid->model()->index(0, qtest::gridColumnOf(grid, field)).data().toString().toDouble(),
-                         stored[0].value(column++).toDouble())
-            << field;
+    EXPECT_EQ(lastText(), QStringLiteral("已審核不可以存檔!"));
+    EXPECT_EQ(storedMemo(), QStringLiteral("recounted"));
+    EXPECT_TRUE(window.sheet().isReviewed());
 }
 
 QUELT_INSTANTIATE_ENGINES(ConsignmentCountWindowTest);

@@ -214,6 +214,16 @@ public:
     /// it cannot tell: while changes wait to be written, for a value not in
     /// its field's form, or when the statement fails.
     std::optional<bool> holdsStoredRows(const QString &sql, const QVariantList &params) const;
+    /// Whether the rows `sql` selects with `params` are, as stored now, the
+    /// rows this dataset read: as they were before the changes waiting to
+    /// be written (a changed row as read, a removed one counted, one added
+    /// left out). Set by the digest of holdsStoredRows(), and where the
+    /// digests differ value by value, in any order, a null and an empty text
+    /// alike, numbers by their value. `hold`: inside a transaction the rows
+    /// stay held till it ends (PostgreSQL locks them; SQLite's transaction
+    /// holds the file). nullopt when the statement fails or rows remain to
+    /// be read.
+    std::optional<bool> storesRowsAsRead(const QString &sql, const QVariantList &params, bool hold) const;
     bool isActive() const;
     QString lastError() const;
 

@@ -232,6 +232,8 @@ struct Dataset::Private {
     bool readFresh(RowSource &source);
     // `read` holds the rows held, value for value (data fields) and in order.
     bool sameRows(const std::vector<RowPtr> &read) const;
+    std::optional<bool> storedDigestMatches(const std::vector<const Values *> &held, const QString &sql,
+                                            const QVariantList &params, bool hold) const;
     // No row left: the store's chunks go.
     void clearRows();
     // Browse state on the rows read, then afterOpen and the listeners.

@@ -7,11 +7,13 @@
 #include <QCryptographicHash>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
 
 #include "platform/db/sqlitelibrary.h"
+#include "platform/db/values.h"
 
 namespace qdb {
 
@@ -211,42 +213,48 @@ bool Dataset::refreshRows(bool *changed)
     return true;
 }
 
-std::optional<bool> Dataset::holdsStoredRows(const QString &sql, const QVariantList &params) const
+// Whether the rows `sql` selects are, as stored now, `held` (each row's
+// values, data fields first): their digest is made where the rows are and
+// set against the same digest of `held`. `hold`: PostgreSQL locks the rows
+// read till the transaction ends. nullopt for a value not in its field's
+// form, or when the statement fails.
+std::optional<bool> Dataset::Private::storedDigestMatches(const std::vector<const Values *> &held, const QString &sql,
+                                                          const QVariantList &params, bool hold) const
 {
-    if (!d->active || !d->conn || !d->conn->isOpen() || d->editing() || hasPendingChanges())
-        return std::nullopt;
     std::vector<const Field *> data;
     QStringList columns;
-    for (const auto &f : d->fields)
+    for (const auto &f : fields)
         if (f->m_kind == FieldKind::Data) {
             data.push_back(f.get());
             columns << quoteName(f->m_name);
         }
+    const bool server = conn->engine() == Engine::PostgreSQL;
+    const QString selected = hold && server ? sql + QStringLiteral(" for update") : sql;
     QString statement;
     QVariant heldCount, heldDigest;
-    if (d->conn->engine() == Engine::SQLite) {
-        detail::RowsDigest held;
-        for (const RowPtr &row : d->rows) {
+    if (!server) {
+        detail::RowsDigest digest;
+        for (const Values *row : held) {
             for (size_t i = 0; i < data.size(); ++i)
-                if (!held.add(row->values[i]))
+                if (!digest.add((*row)[i]))
                     return std::nullopt;
-            held.endRow();
+            digest.endRow();
         }
         statement = QStringLiteral("select count(*), coalesce(quelt_rows_digest(%1), 0) from (%2) held")
-                        .arg(columns.join(QStringLiteral(", ")), sql);
-        heldCount = held.rows();
-        heldDigest = held.value();
+                        .arg(columns.join(QStringLiteral(", ")), selected);
+        heldCount = digest.rows();
+        heldDigest = digest.value();
     } else {
         QStringList digests;
-        digests.reserve(qsizetype(d->rows.size()));
+        digests.reserve(qsizetype(held.size()));
         QStringList bytes;
         for (size_t i = 0; i < data.size(); ++i)
             bytes << serverValueBytes(columns.at(qsizetype(i)), data[i]->m_type);
         std::string rowBytes;
-        for (const RowPtr &row : d->rows) {
+        for (const Values *row : held) {
             rowBytes.clear();
             for (size_t i = 0; i < data.size(); ++i)
-                if (!appendServerBytes(rowBytes, row->values[i], data[i]->m_type))
+                if (!appendServerBytes(rowBytes, (*row)[i], data[i]->m_type))
                     return std::nullopt;
             const QByteArrayView view(rowBytes.data(), qsizetype(rowBytes.size()));
             digests << QString::fromLatin1(QCryptographicHash::hash(view, QCryptographicHash::Md5).toHex());
@@ -254,16 +262,74 @@ std::optional<bool> Dataset::holdsStoredRows(const QString &sql, const QVariantL
         digests.sort();
         statement = QStringLiteral("select count(*), string_agg(digest, '' order by digest collate \"C\") from "
                                    "(select md5(%1) as digest from (%2) held) digests")
-                        .arg(bytes.join(QStringLiteral(" || ")), sql);
-        heldCount = qint64(d->rows.size());
+                        .arg(bytes.join(QStringLiteral(" || ")), selected);
+        heldCount = qint64(held.size());
         heldDigest = digests.join(QString());
     }
     bool ok = false;
-    const std::vector<QVariantList> stored = d->conn->rows(statement, params, &ok);
+    const std::vector<QVariantList> stored = conn->rows(statement, params, &ok);
     if (!ok || stored.size() != 1)
         return std::nullopt;
     const QVariantList &told = stored.front();
     return told.value(0).toLongLong() == heldCount.toLongLong() && told.value(1).toString() == heldDigest.toString();
+}
+
+std::optional<bool> Dataset::holdsStoredRows(const QString &sql, const QVariantList &params) const
+{
+    if (!d->active || !d->conn || !d->conn->isOpen() || d->editing() || hasPendingChanges())
+        return std::nullopt;
+    std::vector<const Values *> held;
+    held.reserve(d->rows.size());
+    for (const RowPtr &row : d->rows)
+        held.push_back(&row->values);
+    return d->storedDigestMatches(held, sql, params, false);
+}
+
+std::optional<bool> Dataset::storesRowsAsRead(const QString &sql, const QVariantList &params, bool hold) const
+{
+    if (!d->active || !d->conn || !d->conn->isOpen() || d->morePages)
+        return std::nullopt;
+    // The rows as read: a changed row's values before its change, a removed
+    // one still; rows added were never read.
+    std::vector<const Values *> read;
+    read.reserve(d->rows.size());
+    for (const RowPtr &row : d->rows)
+        if (row->status != RowStatus::Inserted)
+            read.push_back(row->original ? row->original.get() : &row->values);
+    if (const std::optional<bool> same = d->storedDigestMatches(read, sql, params, hold); same && *same)
+        return true;
+    // Told apart value by value: a value the database keeps in another form
+    // than the one read (a number kept as text) is no change.
+    size_t data = 0;
+    while (data < d->fields.size() && d->fields[data]->m_kind == FieldKind::Data)
+        ++data;
+    const bool server = d->conn->engine() == Engine::PostgreSQL;
+    bool ok = false;
+    std::vector<QVariantList> stored =
+        d->conn->rows(hold && server ? sql + QStringLiteral(" for update") : sql, params, &ok);
+    if (!ok)
+        return std::nullopt;
+    if (stored.size() != read.size())
+        return false;
+    std::vector<QVariantList> held;
+    held.reserve(read.size());
+    for (const Values *row : read)
+        held.emplace_back(row->begin(), row->begin() + qsizetype(data));
+    // In one order on both sides: a statement without an order may give
+    // the rows in another.
+    const auto before = [data](const QVariantList &a, const QVariantList &b) {
+        for (qsizetype i = 0; i < qsizetype(data); ++i)
+            if (const int c = compareValues(a.value(i), b.value(i), false); c != 0)
+                return c < 0;
+        return false;
+    };
+    std::sort(stored.begin(), stored.end(), before);
+    std::sort(held.begin(), held.end(), before);
+    for (size_t r = 0; r < held.size(); ++r)
+        for (qsizetype i = 0; i < qsizetype(data); ++i)
+            if (!sameStored(held[r].value(i), stored[r].value(i)))
+                return false;
+    return true;
 }
 
 } // namespace qdb

@@ -1033,6 +1033,66 @@ TEST_P(DatasetTest, RowsWithChangesToWriteAreNotReadAgain)
     EXPECT_EQ(ds->fieldByName(QStringLiteral("item_name")).asString(), QStringLiteral("typed"));
 }
 
+// A dataset with changes waiting to be written is set against the rows
+// stored as it read them: its own changes are none, another connection's
+// change, removal or addition is one, on the row this dataset changed too.
+TEST_P(DatasetTest, RowsAsReadAreSetAgainstTheRowsStoredNow)
+{
+    auto &c = db->connection();
+    const std::unique_ptr<qdb::Connection> other = db->connectAgain();
+    const QString sql = QStringLiteral("select * from goods");
+    struct Case {
+        const char *name, *change;
+        bool stored; // the rows as read are those stored
+    } cases[] = {{"nothing", nullptr, true},
+                 {"the row changed here", "update goods set item_q = 6 where item_no = 'A01'", false},
+                 {"the row removed here", "update goods set cnt = 3 where item_no = 'a02'", false},
+                 {"a row left as read", "update goods set item_name = 'pie' where item_no = 'B01'", false},
+                 {"a row added", "insert into goods values ('C01', 'x', 1, 1)", false},
+                 {"a row removed", "delete from goods where item_no = 'b02'", false},
+                 {"an empty text made null", "update goods set item_name = null where item_no = 'b02'", true}};
+    for (const Case &cs : cases) {
+        SCOPED_TRACE(cs.name);
+        ASSERT_TRUE(c.exec(QStringLiteral("delete from goods where item_no = 'C01'")));
+        ASSERT_TRUE(c.exec(QStringLiteral("update goods set item_q = 5.5, cnt = 1, item_name = 'Apple' where "
+                                          "item_no = 'A01'")));
+        ASSERT_TRUE(c.exec(QStringLiteral("update goods set cnt = 2 where item_no = 'a02'")));
+        ASSERT_TRUE(c.exec(QStringLiteral("update goods set item_name = '中文品名' where item_no = 'B01'")));
+        ASSERT_TRUE(c.exec(QStringLiteral("delete from goods where item_no = 'b02'")));
+        ASSERT_TRUE(c.exec(QStringLiteral("insert into goods values ('b02', '', 12, null)")));
+        Dataset shown(&c);
+        shown.setSql(sql + QStringLiteral(" order by item_no"));
+        shown.setCachedUpdates(true);
+        ASSERT_TRUE(shown.open());
+        // Changes of its own: a row edited, one removed, one added.
+        ASSERT_TRUE(shown.locate(QStringLiteral("item_no"), {QStringLiteral("A01")}));
+        ASSERT_TRUE(shown.edit());
+        shown.fieldByName(QStringLiteral("item_q")).setValue(9.0);
+        ASSERT_TRUE(shown.post());
+        ASSERT_TRUE(shown.locate(QStringLiteral("item_no"), {QStringLiteral("a02")}));
+        ASSERT_TRUE(shown.remove());
+        ASSERT_TRUE(shown.append());
+        shown.fieldByName(QStringLiteral("item_no")).setValue(QStringLiteral("D01"));
+        ASSERT_TRUE(shown.post());
+        if (cs.change)
+            ASSERT_TRUE(other->exec(QString::fromUtf8(cs.change))) << other->lastError().toStdString();
+        qdb::Transaction held(c);
+        EXPECT_EQ(shown.storesRowsAsRead(sql, {}, true), std::optional<bool>(cs.stored));
+        held.rollback();
+        EXPECT_TRUE(shown.hasPendingChanges());
+    }
+    if (c.engine() == qdb::Engine::SQLite) {
+        // Bytes the file keeps as a text: another form, no change.
+        ASSERT_TRUE(c.exec(QStringLiteral("create table kept (k integer primary key, data blob)")));
+        ASSERT_TRUE(c.exec(QStringLiteral("insert into kept values (1, 'x')")));
+        Dataset shown(&c);
+        shown.setSql(QStringLiteral("select * from kept"));
+        ASSERT_TRUE(shown.open());
+        EXPECT_EQ(shown.holdsStoredRows(QStringLiteral("select * from kept"), {}), std::optional<bool>(false));
+        EXPECT_EQ(shown.storesRowsAsRead(QStringLiteral("select * from kept"), {}, false), std::optional<bool>(true));
+    }
+}
+
 QUELT_INSTANTIATE_ENGINES(DatasetTest);
 
 TEST(MemoryDataset, DefinedFieldsHoldRows)
