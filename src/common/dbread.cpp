@@ -60,7 +60,7 @@ Result holdAsShown(qdb::Connection &connection, const ShownRecord &record, std::
     for (const ShownList &list : lists) {
         if (!list.rows->isActive())
             continue;
-        const std::optional<bool> same = list.rows->storesRowsAsRead(list.sql, list.params, true);
+        const std::optional<bool> same = list.rows->storesRowsAsRead(list.sql, list.params, true, list.currentOnly);
         if (!same)
             return Result::refused(failure + QStringLiteral("\n") + connection.lastError());
         if (!*same)

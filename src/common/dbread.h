@@ -50,6 +50,7 @@ struct ShownList {
     const qdb::Dataset *rows;
     QString sql;
     QVariantList params;
+    bool currentOnly = false; ///< the dataset's current record alone
 };
 
 /// What a save, delete or approval of a stored record expects of it.

@@ -1049,6 +1049,10 @@ Result DocumentSession::writeDocument(const QString &number, bool deleting)
     if (!deleting)
         if (Result deposits = checkRemovedDeposits(); !deposits)
             return deposits;
+    // A delete decided on what was shown before it read the document again.
+    if (!deleting && !isNew())
+        if (Result held = holdShown(m_currentNumber, Change::Save); !held)
+            return held;
     stampNumber(number);
     // What a read would show differently from the rows in memory: a hook's
     // writes, a transfer's mirrors, recounted sold quantities, lines of
@@ -1178,7 +1182,6 @@ Result DocumentSession::writeKeptComponents(const QString &number)
 DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
 {
     Saved out;
-    const bool stored = !isNew();
     m_busy = true;
     // The lines' controls (an editor's line grid) are off for the whole
     // save, the saved document's showing included, and told once at its
@@ -1209,10 +1212,7 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
             written = saved.result();
         } else {
             qdb::Transaction transaction(*m_db);
-            // A delete decided on what was shown before it read the document again.
-            written = stored && !deleting ? holdShown(number, Change::Save) : Result();
-            if (written)
-                written = write(number);
+            written = write(number);
             if (written && !transaction.commit())
                 written = Result::refused(QString());
             if (!written && written.message().isEmpty())
@@ -1334,7 +1334,7 @@ Result DocumentSession::holdShown(const QString &number, Change change)
                                                         : QStringLiteral("已審核不可以存檔!")};
     const auto own = [](const qdb::Dataset &rows) { return ShownList{&rows, rows.sql(), rows.params()}; };
     return holdAsShown(*m_db, record,
-                       {{&m_header, headerStatement(numberCondition(), false), key}, own(m_lines), own(m_parts),
+                       {{&m_header, headerStatement(numberCondition(), false), key, true}, own(m_lines), own(m_parts),
                         own(m_money), own(m_settlements)});
 }
 

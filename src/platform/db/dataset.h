@@ -222,8 +222,10 @@ public:
     /// alike, numbers by their value. `hold`: inside a transaction the rows
     /// stay held till it ends (PostgreSQL locks them; SQLite's transaction
     /// holds the file). nullopt when the statement fails or rows remain to
-    /// be read.
-    std::optional<bool> storesRowsAsRead(const QString &sql, const QVariantList &params, bool hold) const;
+    /// be read. `currentOnly`: the current record alone (a header the
+    /// dataset holds beside others it showed before).
+    std::optional<bool> storesRowsAsRead(const QString &sql, const QVariantList &params, bool hold,
+                                         bool currentOnly = false) const;
     bool isActive() const;
     QString lastError() const;
 

@@ -285,16 +285,18 @@ std::optional<bool> Dataset::holdsStoredRows(const QString &sql, const QVariantL
     return d->storedDigestMatches(held, sql, params, false);
 }
 
-std::optional<bool> Dataset::storesRowsAsRead(const QString &sql, const QVariantList &params, bool hold) const
+std::optional<bool> Dataset::storesRowsAsRead(const QString &sql, const QVariantList &params, bool hold,
+                                              bool currentOnly) const
 {
-    if (!d->active || !d->conn || !d->conn->isOpen() || d->morePages)
+    if (!d->active || !d->conn || !d->conn->isOpen() || (d->morePages && !currentOnly))
         return std::nullopt;
     // The rows as read: a changed row's values before its change, a removed
     // one still; rows added were never read.
     std::vector<const Values *> read;
     read.reserve(d->rows.size());
+    const Row *current = d->editRow ? d->editRow : d->cur >= 0 && d->cur < int(d->view.size()) ? d->view[d->cur] : nullptr;
     for (const RowPtr &row : d->rows)
-        if (row->status != RowStatus::Inserted)
+        if (row->status != RowStatus::Inserted && (!currentOnly || row.get() == current))
             read.push_back(row->original ? row->original.get() : &row->values);
     if (const std::optional<bool> same = d->storedDigestMatches(read, sql, params, hold); same && *same)
         return true;

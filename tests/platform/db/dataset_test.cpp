@@ -1074,8 +1074,9 @@ TEST_P(DatasetTest, RowsAsReadAreSetAgainstTheRowsStoredNow)
         ASSERT_TRUE(shown.append());
         shown.fieldByName(QStringLiteral("item_no")).setValue(QStringLiteral("D01"));
         ASSERT_TRUE(shown.post());
-        if (cs.change)
+        if (cs.change) {
             ASSERT_TRUE(other->exec(QString::fromUtf8(cs.change))) << other->lastError().toStdString();
+        }
         qdb::Transaction held(c);
         EXPECT_EQ(shown.storesRowsAsRead(sql, {}, true), std::optional<bool>(cs.stored));
         held.rollback();
