@@ -11,7 +11,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <thread>
 #include <tuple>
 
 #include "common/globals.h"
@@ -313,6 +315,73 @@ TEST_P(LedgerReportTest, TheLedgersPrintOpeningsRunningBalancesAndTotals)
         for (const QString &absent : c.absent)
             EXPECT_FALSE(page.contains(absent)) << absent.toStdString();
     }
+}
+
+// The read of the accounts with their openings stops part way: on the
+// server an administrator ends the session while the rows come, on the file
+// a value cannot be computed at the lines of 4111001 after the accounts
+// before it were read. The clerk is told in the data layer's words, and the
+// accounts read before the stop are not taken for all of them (nothing is
+// listed or kept for the printout). The next query lists every account.
+TEST_P(LedgerReportTest, TheClerkIsToldWhenTheReadOfTheAccountsStopsPartWay)
+{
+    const bool server = GetParam() == qdb::Engine::PostgreSQL;
+    std::atomic<bool> queried{false};
+    std::thread administrator;
+    if (server) {
+        // Accounts enough, with names long enough, that the server sends
+        // them longer than the program takes them in.
+        exec(QStringLiteral("insert into fincd (comp, find_no, find_sn, find_dat, find_acc, find_name, find_tdec) "
+                            "select ?, 'G' || x, 1, '2024/01/15', '9' || lpad(cast(x as text), 6, '0'), "
+                            "repeat('長名稱', 40), 1 from generate_series(1, 60000) x"),
+             {kComp});
+        const QVariant clerk = scalar(QStringLiteral("select pg_backend_pid()"));
+        administrator = std::thread([this, clerk, &queried] {
+            const std::unique_ptr<qdb::Connection> own = m_db->connectAgain();
+            while (!queried.load()) {
+                const QVariant sending =
+                    own->scalar(QStringLiteral("select count(*) from pg_stat_activity where pid = ? and "
+                                               "wait_event = 'ClientWrite'"),
+                                {clerk});
+                if (sending.toInt() > 0) {
+                    EXPECT_TRUE(own->exec(QStringLiteral("select pg_terminate_backend(?)"), {clerk}));
+                    return;
+                }
+            }
+        });
+    } else {
+        // The file groups the lines in the order of the index fincd_openings.
+        exec(QStringLiteral("create temp view fincd as select comp, find_no, find_sn, find_acc, find_acct, find_name, "
+                            "find_pre, find_dep, find_temp, find_tdec, find_tcre, case when find_acc = '4111001' then "
+                            "abs(-9223372036854775808) else find_dat end as find_dat from main.fincd"));
+    }
+    LedgerReport w(LedgerKind::Subsidiary);
+    w.setFilterText(QStringLiteral("cda"), QStringLiteral("2024/02/01"));
+    w.setFilterText(QStringLiteral("cdb"), QStringLiteral("2024/02/29"));
+    w.queryButton()->click();
+    queried = true;
+    if (administrator.joinable())
+        administrator.join();
+    if (server)
+        EXPECT_EQ(lastText(), S("與資料庫伺服器的連線中斷, 資料沒有讀完, 請再查詢一次"));
+    else
+        EXPECT_TRUE(lastText().startsWith(S("資料沒有讀完: integer overflow"))) << lastText().toStdString();
+    EXPECT_EQ(lastCaption(), S("資料錯誤"));
+    EXPECT_EQ(w.rows(), nullptr); // nothing listed
+    const QString heads = QStringLiteral("P01 || '|' || P02 || '|' || P03 || '|' || P04");
+    EXPECT_EQ(scratch("report1", "明細", heads), QStringList());
+
+    if (server)
+        ASSERT_TRUE(m_db->connectAgain()->exec(QStringLiteral("delete from fincd where find_acc like '9%'")));
+    else
+        exec(QStringLiteral("drop view fincd"));
+    w.queryButton()->click();
+    EXPECT_EQ(lastText(), S("是否要列印?"));
+    EXPECT_EQ(scratch("report1", "明細", heads),
+              QStringList({S("1101|庫存現金|0|0"), S("1101001|台北分店|0|0"), S("1101001|台北總店|1500|0"),
+                           S("4111001|門市收入|300|500")}));
+    ASSERT_NE(w.rows(), nullptr);
+    EXPECT_EQ(w.rows()->recordCount(), 5);
 }
 
 // The grid reads a page of lines at the run and the rest as the user pages

@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QStorageInfo>
 
 #include "platform/db/dialect.h"
@@ -57,6 +58,19 @@ QString errorText(const QSqlError &error)
     if (text.isEmpty())
         text = QStringLiteral("資料庫錯誤");
     return text;
+}
+
+// Why a read stopped part way: the rows read are not all there are, so the
+// clerk is told and none of them is taken as the result. The server ending
+// the session (an administrator, a restart, the network) has no code of a
+// statement's failure, or one of classes 08 and 57P.
+QString readFailure(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    const bool lost = code.isEmpty() || code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P"));
+    qCWarning(lcDb, "a read stopped part way: %s (%s)", qPrintable(error.text().trimmed()), qPrintable(code));
+    return lost ? QStringLiteral("與資料庫伺服器的連線中斷, 資料沒有讀完, 請再查詢一次")
+                : QStringLiteral("資料沒有讀完: %1").arg(errorText(error));
 }
 
 // The row ids RETURNING gave, in the order the rows went in: they come from
@@ -314,9 +328,23 @@ struct Connection::Private {
     void endTransaction(const QString &sql)
     {
         raw(sql);
+        transactionEnded();
+    }
+
+    void transactionEnded()
+    {
         parked.clear();
         parkedKept.clear();
         failedInTransaction = false;
+    }
+
+    // A read that stopped part way (`error`, the driver's) fails as a whole,
+    // and fails the open transaction, which PostgreSQL has aborted.
+    void readStopped(const QSqlError &error)
+    {
+        lastError = readFailure(error);
+        if (depth > 0)
+            failedInTransaction = true;
     }
 
     // A kept statement let go: PostgreSQL frees it on the server, which an
@@ -335,10 +363,15 @@ struct Connection::Private {
         server.forget();
     }
 
-    bool raw(const QString &sql)
+    // A statement without values as it stands; `answer`, when given, takes
+    // the server's command tag ("COMMIT", or "ROLLBACK" for a COMMIT of an
+    // aborted transaction), whichever way the statement went.
+    bool raw(const QString &sql, QByteArray *answer = nullptr)
     {
         switch (server.command(sql)) {
         case detail::ServerStatements::Outcome::Done:
+            if (answer)
+                *answer = server.commandTag();
             return true;
         case detail::ServerStatements::Outcome::Failed:
             lastError = errorText(server.lastError());
@@ -351,6 +384,8 @@ struct Connection::Private {
             lastError = errorText(q.lastError());
             return false;
         }
+        if (answer)
+            *answer = detail::commandTag(q.result()->handle());
         return true;
     }
 
@@ -786,9 +821,20 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &values, Prep
     const QString text = d->adapt(engine(), sql);
     bool prepared;
     auto q = d->statement(text, values, prepare, &prepared);
-    if (!d->runStatement(q, prepared, text, values) || !q->next())
+    if (!d->runStatement(q, prepared, text, values))
         return {};
-    QVariant value = q->value(0);
+    QVariant value;
+    if (q->next())
+        value = q->value(0);
+    // The server runs the statement to its end whatever is read of it: a
+    // failure after the first row fails it (and the transaction) there.
+    if (engine() == Engine::PostgreSQL)
+        while (q->next()) {
+        }
+    if (q->lastError().isValid()) {
+        d->readStopped(q->lastError());
+        value.clear();
+    }
     q->finish(); // a kept statement must not hold the file's read lock
     return value;
 }
@@ -806,8 +852,6 @@ std::vector<QVariantList> Connection::rows(const QString &sql, const QVariantLis
     q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!d->runStatement(q, prepared, text, values))
         return result;
-    if (ok)
-        *ok = true;
     const int n = q->record().count();
     while (q->next()) {
         QVariantList row;
@@ -815,6 +859,12 @@ std::vector<QVariantList> Connection::rows(const QString &sql, const QVariantLis
         for (int i = 0; i < n; ++i)
             row << q->value(i);
         result.push_back(std::move(row));
+    }
+    if (q->lastError().isValid()) {
+        d->readStopped(q->lastError());
+        result.clear();
+    } else if (ok) {
+        *ok = true;
     }
     q->finish();
     return result;
@@ -947,10 +997,19 @@ bool Connection::commit()
                                        : QStringLiteral("交易已取消, 資料未寫入: ") + error;
         return false;
     }
-    if (!d->raw(QStringLiteral("COMMIT"))) {
+    QByteArray answer;
+    if (!d->raw(QStringLiteral("COMMIT"), &answer)) {
         const QString error = d->lastError;
         d->endTransaction(QStringLiteral("ROLLBACK"));
         d->lastError = error;
+        return false;
+    }
+    // PostgreSQL ends an aborted transaction this way, without an error:
+    // a statement failed that the data layer did not see fail (a caller's
+    // own read through select(), rows left unread).
+    if (answer == "ROLLBACK") {
+        d->transactionEnded();
+        d->lastError = QStringLiteral("交易已取消, 資料未寫入");
         return false;
     }
     d->parked.clear();
@@ -1063,14 +1122,13 @@ detail::ServerStatements *detail::startServerRead(Connection &connection, const 
 
 void detail::endServerRead(Connection &connection)
 {
-    Connection::Private &d = *connection.d;
-    const QSqlError error = d.server.lastError();
-    if (!d.server.endRead())
-        return;
-    // a read that failed part way has failed the open transaction too
-    d.lastError = errorText(error);
-    if (d.depth > 0)
-        d.failedInTransaction = true;
+    connection.d->server.endRead();
+}
+
+QString detail::readStopped(Connection &connection, const QSqlError &error)
+{
+    connection.d->readStopped(error);
+    return connection.d->lastError;
 }
 
 void Connection::refuseTillTransactionEnds()

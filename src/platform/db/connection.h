@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class QSqlError;
 class QSqlQuery;
 
 namespace qdb {
@@ -19,6 +20,7 @@ class ServerStatements;
 QStringList serverTableNames(Connection &connection, const std::vector<quint32> &oids);
 ServerStatements *startServerRead(Connection &connection, const QString &sql, const QVariantList &values, bool *failed);
 void endServerRead(Connection &connection);
+QString readStopped(Connection &connection, const QSqlError &error);
 } // namespace detail
 
 /// lastError() of a statement that waited in vain for another clerk's
@@ -91,16 +93,21 @@ public:
     /// Rows affected by the last successful exec().
     int affectedRows() const;
     /// First column of the first row, or an invalid QVariant when there is
-    /// no row or the statement failed.
+    /// no row or the statement failed (on PostgreSQL also after that row:
+    /// the server runs it to its end).
     QVariant scalar(const QString &sql, const QVariantList &values = {}, Prepare prepare = Prepare::Reuse);
     /// All rows of a query as lists of values (small look-ups only). `ok`,
     /// when given, tells a failed statement (lastError() set) from no rows.
+    /// A statement that fails after its first rows fails whole: no rows.
     std::vector<QVariantList> rows(const QString &sql, const QVariantList &values = {}, bool *ok = nullptr,
                                    Prepare prepare = Prepare::Reuse);
     /// Runs a script of statements separated by ';' at line ends (schema files).
     bool execScript(const QString &script);
     /// Runs an adapted query with bound values into `query` (datasets read
-    /// their rows through it). False with lastError() set.
+    /// their rows through it). False with lastError() set. The caller reads
+    /// the rows and checks query.lastError() at their end: rows up to a
+    /// failure are no result (on PostgreSQL the commit of the open
+    /// transaction then fails).
     bool select(QSqlQuery &query, const QString &sql, const QVariantList &values = {});
     /// Runs an INSERT and gives the new row's `idColumn` (an auto-increment
     /// key such as `qrowid`): RETURNING on PostgreSQL, the last insert id on
@@ -141,6 +148,7 @@ private:
     friend detail::ServerStatements *detail::startServerRead(Connection &, const QString &, const QVariantList &,
                                                              bool *);
     friend void detail::endServerRead(Connection &);
+    friend QString detail::readStopped(Connection &, const QSqlError &);
     // A Transaction whose begin failed: every statement is refused with the
     // reason till it ends, so that nothing of its save is written outside a
     // transaction.

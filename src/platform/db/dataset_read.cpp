@@ -536,22 +536,6 @@ private:
     bool m_failed = false;
 };
 
-// Why a read stopped part way: the rows read are not all there is, so the
-// clerk is told and none of them is shown as the result. The server ending
-// the session (an administrator, a restart, the network) has no code of a
-// statement's failure, or one of classes 08 and 57P.
-QString readFailure(const QSqlError &error)
-{
-    const QString code = error.nativeErrorCode();
-    const bool lost = code.isEmpty() || code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P"));
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.text().trimmed();
-    qCWarning(lcDb, "a read stopped part way: %s (%s)", qPrintable(text), qPrintable(code));
-    return lost ? QStringLiteral("與資料庫伺服器的連線中斷, 資料沒有讀完, 請再查詢一次")
-                : QStringLiteral("資料沒有讀完: %1").arg(text);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- reading
@@ -617,7 +601,7 @@ bool Dataset::Private::readEnded(bool ok, const QSqlError &failure, const std::v
                                  bool (Private::*read)(RowSource &))
 {
     if (!ok) {
-        lastError = readFailure(failure);
+        lastError = detail::readStopped(*conn, failure);
         return false;
     }
     // The columns' tables by name: only the first read of a statement asks

@@ -26,6 +26,7 @@ struct PostgresLibrary {
     decltype(&::PQresultErrorField) resultErrorField = nullptr;
     decltype(&::PQerrorMessage) errorMessage = nullptr;
     decltype(&::PQcmdTuples) cmdTuples = nullptr;
+    decltype(&::PQcmdStatus) cmdStatus = nullptr;
     decltype(&::PQntuples) ntuples = nullptr;
     decltype(&::PQgetvalue) getvalue = nullptr;
     decltype(&::PQgetlength) getlength = nullptr;

@@ -277,7 +277,9 @@ ServerStatements::Outcome ServerStatements::command(const QString &sql)
 {
     if (!idle())
         return Outcome::NotTaken;
-    return finish(m_pq->exec(m_conn, sql.toUtf8().constData()), nullptr);
+    pg_result *result = m_pq->exec(m_conn, sql.toUtf8().constData());
+    m_tag = result ? QByteArray(m_pq->cmdStatus(result)) : QByteArray();
+    return finish(result, nullptr);
 }
 
 ServerStatements::Outcome ServerStatements::startRead(const QString &sql, const QVariantList &values)
@@ -383,6 +385,15 @@ std::vector<quint32> resultTables(const QVariant &result)
     for (size_t i = 0; i < tables.size(); ++i)
         tables[i] = pq->ftable(handle, int(i));
     return tables;
+}
+
+QByteArray commandTag(const QVariant &result)
+{
+    const PostgresLibrary *pq = postgresLibrary();
+    const PGresult *handle = driverResult(result);
+    if (!pq || !handle)
+        return {};
+    return pq->cmdStatus(const_cast<PGresult *>(handle)); // libpq only reads it
 }
 
 } // namespace qdb::detail

@@ -74,6 +74,9 @@ public:
     QSqlError lastError() const;
     /// Rows the last run changed (or read).
     int affectedRows() const;
+    /// The command tag the server answered the last command() with
+    /// ("COMMIT", or "ROLLBACK" for the COMMIT of an aborted transaction).
+    QByteArray commandTag() const { return m_tag; }
     /// Lets every kept statement go (the tables changed); they are freed on
     /// the server once no transaction is open.
     void forget();
@@ -99,6 +102,7 @@ private:
     QList<QByteArray> m_letGo;
     QSqlError m_error;
     int m_affected = 0;
+    QByteArray m_tag;
     // The read under way: the result at hand, whether its row is yet to be
     // taken, and whether it failed.
     bool m_reading = false;
@@ -124,6 +128,10 @@ QByteArray numberedPlaceholders(const QString &sql, int *count);
 /// read forward carries as well; empty when `result` (QSqlResult::handle())
 /// is not one.
 std::vector<quint32> resultTables(const QVariant &result);
+
+/// The command tag of a Qt driver's PostgreSQL result (as commandTag());
+/// empty when `result` (QSqlResult::handle()) is not one.
+QByteArray commandTag(const QVariant &result);
 
 /// The names of the tables `oids` stand for ("" where none), asked of the
 /// server once per table and kept till the connection's table cache is

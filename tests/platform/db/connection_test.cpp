@@ -1,7 +1,13 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 
+#include <QRegularExpression>
+#include <QSqlQuery>
+
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 #include "dbtest.h"
 #include "support/testdb.h"
@@ -244,6 +250,124 @@ TEST_P(ConnectionTest, KeptStatementsFollowANewServerSession)
     EXPECT_TRUE(c.lastError().startsWith(QStringLiteral("與資料庫伺服器的連線中斷"))) << c.lastError().toStdString();
     ASSERT_TRUE(c.exec(insert, {QStringLiteral("B"), 2})) << c.lastError().toStdString();
     EXPECT_EQ(c.scalar(amount, {QStringLiteral("B")}).toInt(), 2);
+}
+
+// Statements that fail after rows of theirs have come: a value that cannot
+// be computed part way, a server session ended part way. (The server
+// computes a statement prepared by the Qt driver whole before its first
+// row, so such a one fails at once, in the engine's words.)
+struct CutOffRead {
+    const char *name;
+    QString sql;
+    QVariantList values;
+    QString error; // a pattern of lastError()
+};
+
+std::vector<CutOffRead> cutOffReads(qdb::Engine engine)
+{
+    if (engine == qdb::Engine::SQLite) {
+        const QString overflow = QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n where "
+                                                "x < 10000) select abs(case when x = %1 then -9223372036854775808 "
+                                                "else x end) from n");
+        const QString error = QStringLiteral("^資料沒有讀完: integer overflow");
+        return {{"an overflow at row 5,000 of 10,000", overflow.arg(5000), {}, error},
+                {"the same, kept prepared with its value", overflow.arg(QLatin1Char('?')), {5000}, error}};
+    }
+    const QString division = QStringLiteral("select 1 / (x - %1) from generate_series(1, 10000) x");
+    return {{"a division by zero at row 5,000 of 10,000",
+             division.arg(5000),
+             {},
+             QStringLiteral("^資料沒有讀完: ERROR: +division by zero")},
+            {"the same, kept prepared with its value",
+             division.arg(QLatin1Char('?')),
+             {5000},
+             QStringLiteral("^ERROR: +division by zero")},
+            {"the session ended at row 30,000 of 60,000",
+             QStringLiteral("select x, case when x = 30000 then pg_terminate_backend(pg_backend_pid()) end from "
+                            "generate_series(1, 60000) x"),
+             {},
+             QStringLiteral("^與資料庫伺服器的連線中斷, 資料沒有讀完, 請再查詢一次$")}};
+}
+
+// A read that fails after its first rows fails as a whole: no rows are
+// handed over, and inside a transaction it fails the transaction, so that
+// the row written before it is not stored. The server runs a statement to
+// its end whatever is read of it, so there a first value read alone fails
+// too. The same reads then go through once they can.
+TEST_P(ConnectionTest, AReadFailingPartWayHandsOverNoRowsAndFailsItsTransaction)
+{
+    auto &c = conn();
+    const auto other = db->connectAgain();
+    const bool server = GetParam() == qdb::Engine::PostgreSQL;
+    for (const CutOffRead &read : cutOffReads(GetParam())) {
+        SCOPED_TRACE(read.name);
+        bool ok = true;
+        std::vector<QVariantList> rows = c.rows(read.sql, read.values, &ok);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(rows.size(), 0u);
+        EXPECT_TRUE(c.lastError().contains(QRegularExpression(read.error))) << c.lastError().toStdString();
+        EXPECT_EQ(c.scalar(read.sql, read.values).isValid(), !server) << c.lastError().toStdString();
+
+        ASSERT_TRUE(c.begin()) << c.lastError().toStdString();
+        ASSERT_TRUE(c.exec(QStringLiteral("insert into note (note_no) values (?)"), {QStringLiteral("A")}))
+            << c.lastError().toStdString();
+        rows = c.rows(read.sql, read.values, &ok);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(rows.size(), 0u);
+        EXPECT_FALSE(c.commit());
+        EXPECT_TRUE(c.lastError().startsWith(QStringLiteral("交易已取消, 資料未寫入"))) << c.lastError().toStdString();
+        EXPECT_EQ(other->scalar(QStringLiteral("select count(*) from note")).toInt(), 0);
+
+        // what stopped it gone, the same statement reads every row
+        const QVariantList harmless = read.values.isEmpty() ? QVariantList() : QVariantList{-1};
+        if (!harmless.isEmpty()) {
+            rows = c.rows(read.sql, harmless, &ok);
+            EXPECT_TRUE(ok) << c.lastError().toStdString();
+            EXPECT_EQ(rows.size(), 10000u);
+        }
+        rows = c.rows(QStringLiteral("select count(*) from note"), {}, &ok);
+        ASSERT_TRUE(ok) << c.lastError().toStdString();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows.front().value(0).toInt(), 0);
+    }
+}
+
+// PostgreSQL answers the COMMIT of a transaction it has aborted with a
+// rollback, not an error: a read the caller took through select() and left
+// part way failed on the server. The commit fails whichever way it is sent
+// (straight to the server once the caller's query is gone, through the Qt
+// driver while that query still reads), and nothing of the transaction is
+// stored.
+TEST_P(ConnectionTest, ACommitTheServerAnswersWithARollbackFails)
+{
+    if (GetParam() != qdb::Engine::PostgreSQL)
+        GTEST_SKIP() << "the embedded file keeps its transaction when a read fails";
+    auto &c = conn();
+    const auto other = db->connectAgain();
+    const struct {
+        const char *name;
+        bool stillReading;
+    } cases[] = {{"the read given up before the commit", false}, {"the read still under way", true}};
+    for (const auto &cs : cases) {
+        SCOPED_TRACE(cs.name);
+        ASSERT_TRUE(c.begin());
+        ASSERT_TRUE(c.exec(QStringLiteral("insert into note (note_no) values (?)"), {QStringLiteral("A")}));
+        auto query = std::make_unique<QSqlQuery>(c.database());
+        query->setForwardOnly(true);
+        ASSERT_TRUE(c.select(*query, QStringLiteral("select 1 / (x - 5000) from generate_series(1, 10000) x")))
+            << c.lastError().toStdString();
+        ASSERT_TRUE(query->next());
+        if (!cs.stillReading)
+            query.reset();
+        EXPECT_FALSE(c.commit());
+        EXPECT_EQ(c.lastError(), QStringLiteral("交易已取消, 資料未寫入"));
+        EXPECT_FALSE(c.inTransaction());
+        EXPECT_EQ(other->scalar(QStringLiteral("select count(*) from note")).toInt(), 0);
+    }
+    ASSERT_TRUE(c.begin());
+    ASSERT_TRUE(c.exec(QStringLiteral("insert into note (note_no) values (?)"), {QStringLiteral("B")}));
+    EXPECT_TRUE(c.commit()) << c.lastError().toStdString();
+    EXPECT_EQ(other->scalar(QStringLiteral("select count(*) from note")).toInt(), 1);
 }
 
 TEST_P(ConnectionTest, TransactionObjectRollsBackWhenLeftUncommitted)

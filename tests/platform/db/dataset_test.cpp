@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QObject>
+#include <QRegularExpression>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -931,6 +932,61 @@ TEST_P(DatasetTest, AReadCutOffByALostConnectionShowsNoRows)
 
     ASSERT_TRUE(ds->requery()) << ds->lastError().toStdString();
     EXPECT_EQ(ds->recordCount(), 4);
+}
+
+// A dataset's read that fails inside a transaction fails the transaction,
+// whichever way the rows come (on the server straight, or through the Qt
+// driver, which takes a text with a dollar-quoted string, and a value of a
+// kind only it sends: such a statement the server computes whole before
+// its first row; on the file straight and then through the driver): the
+// row written before it is not stored.
+TEST_P(DatasetTest, AReadFailingPartWayFailsTheOpenTransaction)
+{
+    struct Case {
+        const char *name;
+        QString sql;
+        QVariantList params;
+        QString error; // a pattern of lastError()
+    };
+    const QString partWay = QStringLiteral("^資料沒有讀完: ERROR: +division by zero");
+    const QString lost = QStringLiteral("^與資料庫伺服器的連線中斷, 資料沒有讀完, 請再查詢一次$");
+    const QString division =
+        QStringLiteral("select x, 1 / (x - 5000) as share from generate_series(1, 10000) x where %1");
+    const QString ended = QStringLiteral("select x, case when x = 30000 then pg_terminate_backend(pg_backend_pid()) "
+                                         "end as ended from generate_series(1, 60000) x where %1");
+    const QString dollarQuoted = QStringLiteral("$$a$$ = 'a'");
+    std::vector<Case> cases;
+    if (GetParam() == qdb::Engine::PostgreSQL)
+        cases = {{"a division by zero, read straight", division.arg(QStringLiteral("x > ?")), {0}, partWay},
+                 {"a division by zero, through the Qt driver", division.arg(dollarQuoted), {}, partWay},
+                 {"a division by zero, prepared by the Qt driver",
+                  division.arg(QLatin1Char('?')),
+                  {true},
+                  QStringLiteral("^ERROR: +division by zero")},
+                 {"the session ended, through the Qt driver", ended.arg(dollarQuoted), {}, lost}};
+    else
+        cases = {{"an overflow at row 5,000",
+                  QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n where x < 10000) "
+                                 "select x, abs(case when x = 5000 then -9223372036854775808 else x end) as share "
+                                 "from n where x > ?"),
+                  {0},
+                  QStringLiteral("^資料沒有讀完: integer overflow")}};
+    auto &c = db->connection();
+    const auto other = db->connectAgain();
+    for (const Case &cs : cases) {
+        SCOPED_TRACE(cs.name);
+        ASSERT_TRUE(c.begin()) << c.lastError().toStdString();
+        ASSERT_TRUE(c.exec(QStringLiteral("insert into goods (item_no) values ('Z01')")));
+        Dataset shares(&c);
+        shares.setSql(cs.sql);
+        shares.setParams(cs.params);
+        EXPECT_FALSE(shares.open());
+        EXPECT_TRUE(shares.lastError().contains(QRegularExpression(cs.error))) << shares.lastError().toStdString();
+        EXPECT_EQ(shares.recordCount(), 0);
+        EXPECT_FALSE(c.commit());
+        EXPECT_TRUE(c.lastError().startsWith(QStringLiteral("交易已取消, 資料未寫入"))) << c.lastError().toStdString();
+        EXPECT_EQ(other->scalar(QStringLiteral("select count(*) from goods where item_no = 'Z01'")).toInt(), 0);
+    }
 }
 
 TEST_P(DatasetTest, RequeryKeepsTheRecordNumber)
