@@ -11,6 +11,9 @@
 // (on PostgreSQL without the server's). SQLite always; PostgreSQL too when QUELT_BENCH_PG names a scratch database of
 // the server kind ("Provider=SQLOLEDB.1;Password=..;User ID=..; Initial Catalog=..;Data Source=host,port;"); its tables
 // are replaced.
+// refuse: an export of one order whose amount (10th field) or address (8th)
+// is 50 MB of text, refused with nothing written; "messageChars" is the
+// length of the message the dialog shows.
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <initializer_list>
 
 #include "../support/benchdatabase.h"
 #include "../support/peakmemory.h"
@@ -92,23 +96,21 @@ bool clearRun(qdb::Connection &conn)
            && conn.exec(QStringLiteral("delete from custom where cus_source = '網站'")) && conn.commit();
 }
 
-void import(benchmark::State &state, bool pg, int orders, int linesPerOrder)
+/// Writes `parts` one after the other as the file at `path`.
+bool writeFile(const QString &path, std::initializer_list<QByteArray> parts)
 {
-    const qbench::BenchTarget *t = qbench::benchTarget(state, pg, seed);
-    if (!t)
-        return;
-    qdb::Connection conn;
-    conn.open(t->connectionString);
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("orders.txt"));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(exportFile(orders, linesPerOrder)) < 0) {
-            state.SkipWithError("export not written");
-            return;
-        }
-    }
-    // The login the orders are written for.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    for (const QByteArray &part : parts)
+        if (file.write(part) < 0)
+            return false;
+    return true;
+}
+
+/// The login the orders are written for, and what the dialog asks of the import.
+quelt::WebShopImportRequest login()
+{
     main_comp = kComp;
     main_user_name = QStringLiteral("測");
     main_no_prefix = QStringLiteral("R");
@@ -122,6 +124,23 @@ void import(benchmark::State &state, bool pg, int orders, int linesPerOrder)
     request.userName = QStringLiteral("測");
     request.taxRate = QStringLiteral("0.05");
     request.today = QStringLiteral("2024/05/17");
+    return request;
+}
+
+void import(benchmark::State &state, bool pg, int orders, int linesPerOrder)
+{
+    const qbench::BenchTarget *t = qbench::benchTarget(state, pg, seed);
+    if (!t)
+        return;
+    qdb::Connection conn;
+    conn.open(t->connectionString);
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("orders.txt"));
+    if (!writeFile(path, {exportFile(orders, linesPerOrder)})) {
+        state.SkipWithError("export not written");
+        return;
+    }
+    const quelt::WebShopImportRequest request = login();
     double cpu = 0;
     qbench::resetPeakMemory();
     for (auto _ : state) {
@@ -146,8 +165,49 @@ void import(benchmark::State &state, bool pg, int orders, int linesPerOrder)
     state.counters["peakMB"] = qbench::peakMegabytesSinceReset();
 }
 
+void refuse(benchmark::State &state, int field)
+{
+    const qbench::BenchTarget *t = qbench::benchTarget(state, false, seed);
+    if (!t)
+        return;
+    qdb::Connection conn;
+    conn.open(t->connectionString);
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("orders.txt"));
+    {
+        QStringList fields = QStringLiteral("A|K1|20240517|W00001|x|02-1111|x|台北市|x|800|40|60").split(u'|');
+        fields[field - 1] = QStringLiteral("%1");
+        const QByteArray record =
+            qoffice::encodeText(fields.join(u'|') + QStringLiteral("|\r\n"), qoffice::Encoding::Big5);
+        const qsizetype at = record.indexOf("%1");
+        if (!writeFile(path, {record.left(at), QByteArray(50 << 20, 'x'), record.mid(at + 2)})) {
+            state.SkipWithError("export not written");
+            return;
+        }
+    }
+    const quelt::WebShopImportRequest request = login();
+    qsizetype messageChars = 0;
+    bool refused = false;
+    qbench::resetPeakMemory();
+    for (auto _ : state) {
+        if (!clearRun(conn)) {
+            state.SkipWithError("database not cleared");
+            return;
+        }
+        quelt::WebShopImportContext context;
+        const quelt::WebShopImportResult result = quelt::importWebShopFile(conn, path, request, context);
+        refused = result.outcome == quelt::WebShopImportResult::Outcome::Failed;
+        messageChars = result.message.size();
+    }
+    state.counters["refused"] = refused;
+    state.counters["messageChars"] = double(messageChars);
+    state.counters["peakMB"] = qbench::peakMegabytesSinceReset();
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(refuse, SQLite_LongAmount, 10)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(refuse, SQLite_LongAddress, 8)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(import, SQLite_10000Records1000Orders, false, 1000, 8)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

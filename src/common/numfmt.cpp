@@ -158,11 +158,15 @@ double roundHalfEven(double value)
 
 double typedNumber(const QString &text, bool *ok, bool stripCommas)
 {
-    QString t = text.trimmed();
-    if (stripCommas)
-        t.remove(QLatin1Char(','));
+    // A view: a long text is neither copied nor converted.
+    QStringView t = QStringView(text).trimmed();
+    QString stripped;
+    if (stripCommas && t.contains(u',') && t.size() <= 2 * kLongestNumberText) {
+        stripped = t.toString().remove(u',');
+        t = stripped;
+    }
     bool good = false;
-    double v = t.isEmpty() ? 0 : t.toDouble(&good);
+    double v = t.isEmpty() || t.size() > kLongestNumberText ? 0 : t.toDouble(&good);
     if (!good || !std::isfinite(v)) {
         v = 0;
         good = false;

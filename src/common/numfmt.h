@@ -67,9 +67,16 @@ double significantDigits(double value);
 /// "rounds to 0" tests of payments use it. Never returns -0.
 double roundHalfEven(double value);
 
+/// The longest text (blanks around it aside) read as a number: a double
+/// holds 17 significant digits, and a longer text (a field of a file gone
+/// wrong) is told to be none at once instead of converted character by
+/// character.
+constexpr qsizetype kLongestNumberText = 64;
+
 /// Typed text read as a number: blanks around it are ignored, and with
 /// `stripCommas` so are thousands separators. Text that is no number gives
-/// 0 with *ok false (as the windows take such text); empty text too.
+/// 0 with *ok false (as the windows take such text); empty text and text
+/// longer than kLongestNumberText too.
 double typedNumber(const QString &text, bool *ok = nullptr, bool stripCommas = false);
 
 /// A value held as a 32-bit float at the point where a rule says so

@@ -2,10 +2,12 @@
 
 #include <QHash>
 
+#include "common/columnwidths.h"
 #include "common/dockind.h"
 #include "common/globals.h"
 #include "common/linerules.h"
 #include "common/numfmt.h"
+#include "common/valuehead.h"
 #include "documents/documentsession.h"
 #include "imports/importrules.h"
 #include "platform/db/connection.h"
@@ -13,6 +15,7 @@
 #include "platform/office/sheetreader.h"
 
 #include <array>
+#include <tuple>
 #include <vector>
 
 namespace quelt {
@@ -78,6 +81,29 @@ const TitleMapping kOrderTitles[] = {
 
 const QString kScratchColumns = QStringLiteral("P01, P02, P03, P04, P05, P06, P07, P08, P09, P10, P11, P12, P13, "
                                                "P14, P15");
+
+// The width of a scratch column (0-based), looked up once: a load asks it
+// of every cell.
+int scratchWidth(size_t column)
+{
+    static const std::array<int, 15> widths = [] {
+        std::array<int, 15> w{};
+        for (size_t c = 0; c < w.size(); ++c)
+            w[c] = columnWidth(u"report1", QStringLiteral("P%1").arg(c + 1, 2, 10, QLatin1Char('0')));
+        return w;
+    }();
+    return widths.at(column);
+}
+
+// Refused when the text of a sheet cell is longer than the scratch column
+// it goes to, naming the sheet row and the column's title.
+Result fitScratch(const QString &text, size_t column, int sheetRow, const QString &title)
+{
+    const int width = scratchWidth(column);
+    if (fitsWidth(text, width))
+        return {};
+    return Result::refused(tooLongMessage(QStringLiteral("第 %1 列的%2").arg(sheetRow).arg(title), text, width));
+}
 
 Result dataRefusal(qdb::Connection &conn)
 {
@@ -178,19 +204,24 @@ public:
         m_orderColumn = columnOf(kOrderNumberTitle);
         if (m_orderColumn == 0)
             return noOrderColumn();
+        m_source[OrderNo] = m_orderColumn;
+        m_titles[OrderNo] = kOrderNumberTitle;
         for (const TitleMapping &m : kOrderTitles) {
             const char *title = m_layout == OrderSheetLayout::WebShop ? m.webShop
                                 : m_layout == OrderSheetLayout::Yahoo ? m.yahoo
                                                                       : nullptr;
-            if (title)
-                m_source[m.column] = columnOf(QString::fromUtf8(title));
+            if (title) {
+                m_titles[m.column] = QString::fromUtf8(title);
+                m_source[m.column] = columnOf(m_titles[m.column]);
+            }
         }
         return {};
     }
 
-    // A data row's scratch row into `row`; false when the row has no order
-    // number. Refused when a product cannot be looked up.
-    Result translate(const QList<qoffice::SheetCell> &cells, ScratchRow *row, bool *kept)
+    // The data row `sheetRow` as a scratch row into `row`; false when the row
+    // has no order number. Refused when a cell is longer than its scratch
+    // column or a product cannot be looked up.
+    Result translate(const QList<qoffice::SheetCell> &cells, int sheetRow, ScratchRow *row, bool *kept)
     {
         *kept = false;
         (*row)[OrderNo] = cellText(cells, m_orderColumn);
@@ -198,6 +229,10 @@ public:
             return {};
         for (size_t c = 1; c < m_source.size(); ++c)
             (*row)[c] = m_source[c] > 0 ? cellText(cells, m_source[c]) : QString();
+        for (size_t c = 0; c < m_source.size(); ++c)
+            if (m_source[c] > 0)
+                if (Result fits = fitScratch((*row)[c], c, sheetRow, m_titles[c]); !fits)
+                    return fits;
         if (m_layout == OrderSheetLayout::Yahoo)
             (*row)[Date] = m_today;
         if (!m_products.find((*row)[Item])) {
@@ -214,7 +249,8 @@ private:
     QString m_today;
     ImportProductCache m_products;
     int m_orderColumn = 0;
-    std::array<int, 15> m_source{}; // the sheet column of each scratch column (0: none)
+    std::array<int, 15> m_source{};     // the sheet column of each scratch column (0: none)
+    std::array<QString, 15> m_titles{}; // and its title
 };
 
 // A sheet's number as text: blanks and thousands separators allowed.
@@ -229,6 +265,27 @@ struct Order {
     ScratchRow first; // the order's first row: its header values
     std::vector<ScratchRow> rows;
 };
+
+// The delivery address of an order: its address after the postal code of
+// its last row, when that has one.
+QString deliveryAddress(const Order &order)
+{
+    const QString &postCode = order.rows.back()[PostCode];
+    const QString &address = order.first[Address];
+    return postCode.isEmpty() ? address : QStringLiteral("(") + postCode + QStringLiteral(")") + address;
+}
+
+// Refused when `value`, written to `table`.`column` for the scratch row
+// `row`, is longer than that column.
+Result fitDocument(const ScratchRow &row, const char *what, QStringView table, const char *column, const QString &value)
+{
+    const int width = columnWidth(table, QString::fromLatin1(column));
+    if (fitsWidth(value, width))
+        return {};
+    return Result::refused(
+        tooLongMessage(QStringLiteral("訂單號碼 %1 的%2").arg(valueHead(row[OrderNo]), QString::fromUtf8(what)), value,
+                       width, QStringLiteral("沒有轉入任何單據")));
+}
 
 } // namespace
 
@@ -275,7 +332,7 @@ Result loadOrderSheet(qdb::Connection &conn, const ScratchOwner &owner, const qo
     ScratchRow row;
     for (int r = 1; r < sheet.rowCount(); ++r) {
         bool kept = false;
-        if (Result translated = translation.translate(sheet.rows.at(r), &row, &kept); !translated)
+        if (Result translated = translation.translate(sheet.rows.at(r), r + 1, &row, &kept); !translated)
             return translated;
         if (kept && !writer.add(row))
             return Result::refused(writer.error());
@@ -299,7 +356,7 @@ Result loadOrderSheetFile(qdb::Connection &conn, const ScratchOwner &owner, cons
                 return refusal.ok();
             }
             bool kept = false;
-            refusal = translation.translate(cells, &row, &kept);
+            refusal = translation.translate(cells, number, &row, &kept);
             if (refusal && kept && !writer.add(row))
                 refusal = Result::refused(writer.error());
             return refusal.ok();
@@ -351,13 +408,13 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
     }
     if (t.party.isEmpty())
         return Result::refused(QStringLiteral("請選擇轉對象!"));
-    // Every number is read before anything is written.
+    // Every number and every text's width is checked before anything is written.
     for (const Order &order : orders) {
         for (const ScratchRow &row : order.rows) {
             double v = 0;
             const auto refuse = [&row](const char *what, const QString &text) {
                 return Result::refused(QStringLiteral("訂單號碼 %1 的%2「%3」不是數字，沒有轉入任何單據!")
-                                           .arg(row[OrderNo], QString::fromUtf8(what), text));
+                                           .arg(valueHead(row[OrderNo]), QString::fromUtf8(what), valueHead(text)));
             };
             if (!readNumber(row[Quantity], &v))
                 return refuse("數量", row[Quantity]);
@@ -365,7 +422,23 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
                 return refuse("小計", row[Subtotal]);
             if (!row[Freight].trimmed().isEmpty() && !readNumber(row[Freight], &v))
                 return refuse("運費", row[Freight]);
+            // The rows may have been changed in the grid since they were loaded.
+            for (const auto &[what, column, value] : {std::tuple{"料號", "item_no", row[Item]},
+                                                      {"顏色", "item_sp", row[Colour]},
+                                                      {"尺寸", "item_sp1", row[Size]},
+                                                      {"備註", "item_memo", row[Memo]}})
+                if (Result fits = fitDocument(row, what, u"stock_item", column, value); !fits)
+                    return fits;
         }
+        const ScratchRow &head = order.first;
+        for (const auto &[what, column, value] : {std::tuple{"訂單號碼", "stock_no", head[OrderNo]},
+                                                  {"日期", "stock_date", head[Date]},
+                                                  {"姓名", "stock_reatt", head[Name]},
+                                                  {"聯絡電話", "stock_retel", head[Phone]},
+                                                  {"送貨地址", "stock_add1", deliveryAddress(order)},
+                                                  {"發票號碼", "stock_ivno", head[Invoice]}})
+            if (Result fits = fitDocument(head, what, u"stock_m", column, value); !fits)
+                return fits;
     }
 
     const QVariant rate = importCurrencyRate(conn, owner.comp, t.currency);
@@ -406,9 +479,7 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
         if (Result added = session.addNew(number); !added)
             return added;
         qdb::Dataset &header = session.header();
-        const QString postCode = order.rows.back()[PostCode];
-        const QString address =
-            postCode.isEmpty() ? head[Address] : QStringLiteral("(") + postCode + QStringLiteral(")") + head[Address];
+        const QString address = deliveryAddress(order);
         const bool invoiced = !head[Invoice].isEmpty();
         setFields(header, {{"stock_date", date},
                            {"stock_acctmon", todayText.left(7)},
@@ -497,24 +568,27 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
     return {};
 }
 
+QString listedNumbers(const QStringList &numbers)
+{
+    constexpr int shown = 20;
+    QString text = numbers.mid(0, shown).join(QStringLiteral("、"));
+    if (numbers.size() > shown)
+        text += QStringLiteral(" 等");
+    return text;
+}
+
 QString transferSummary(const TransferReport &report)
 {
-    // Long runs list their first numbers only.
-    auto numbers = [](const QStringList &list) {
-        constexpr int shown = 20;
-        QString text = list.mid(0, shown).join(QStringLiteral("、"));
-        if (list.size() > shown)
-            text += QStringLiteral(" 等");
-        return text;
-    };
     QStringList lines;
     if (report.written.isEmpty())
         lines << QStringLiteral("沒有寫入任何單據!");
     else
         lines << QStringLiteral("拋轉完畢!")
-              << QStringLiteral("寫入 %1 張單據：%2").arg(report.written.size()).arg(numbers(report.written));
+              << QStringLiteral("寫入 %1 張單據：%2").arg(report.written.size()).arg(listedNumbers(report.written));
     if (!report.skipped.isEmpty())
-        lines << QStringLiteral("單號已存在而略過 %1 張：%2").arg(report.skipped.size()).arg(numbers(report.skipped));
+        lines << QStringLiteral("單號已存在而略過 %1 張：%2")
+                     .arg(report.skipped.size())
+                     .arg(listedNumbers(report.skipped));
     return lines.join(u'\n');
 }
 
@@ -525,17 +599,22 @@ Result loadShippingSheet(qdb::Connection &conn, const ScratchOwner &owner, const
         return found;
     const std::pair<Column, const char *> titles[] = {
         {Name, "收件人姓名"}, {Address, "收件人地址"}, {Size, "貨運單號"}, {Invoice, "出貨方式"}};
-    std::vector<std::pair<Column, int>> sources;
+    std::vector<std::tuple<Column, int, QString>> sources;
     for (const auto &[column, title] : titles)
         if (const int c = sheet.columnOf(QString::fromUtf8(title)))
-            sources.emplace_back(column, c);
+            sources.emplace_back(column, c, QString::fromUtf8(title));
 
     std::vector<ScratchRow> rows;
     for (int r = 2; r <= sheet.rowCount(); ++r) {
         ScratchRow row;
         row[OrderNo] = sheet.text(r, orderColumn).trimmed();
-        for (const auto &[column, c] : sources)
+        if (Result fits = fitScratch(row[OrderNo], OrderNo, r, kOrderNumberTitle); !fits)
+            return fits;
+        for (const auto &[column, c, title] : sources) {
             row[column] = sheet.text(r, c).trimmed();
+            if (Result fits = fitScratch(row[column], column, r, title); !fits)
+                return fits;
+        }
         rows.push_back(row);
     }
     return replaceScratch(conn, owner, rows, loaded);

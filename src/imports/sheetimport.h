@@ -105,6 +105,9 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
 /// orders skipped, or that nothing was written.
 QString transferSummary(const TransferReport &report);
 
+/// Numbers named in a message: "A、B、C", a long list its first 20 and " 等".
+QString listedNumbers(const QStringList &numbers);
+
 /// Replaces the owner's scratch rows with the sheet's rows (order number,
 /// recipient's name and address, shipping number and method), all of them,
 /// in sheet order. One transaction.

@@ -70,6 +70,6 @@ void ShippingImportDialog::importSheet()
     QStringList lines{updated > 0 ? QStringLiteral("拋轉完畢!\n寫入 %1 筆貨運單號").arg(updated)
                                   : QStringLiteral("沒有寫入任何貨運單號!")};
     if (!missing.isEmpty())
-        lines << QStringLiteral("找不到單據 %1 張：%2").arg(missing.size()).arg(missing.join(QStringLiteral("、")));
+        lines << QStringLiteral("找不到單據 %1 張：%2").arg(missing.size()).arg(quelt::listedNumbers(missing));
     reportDone(lines.join(u'\n'));
 }

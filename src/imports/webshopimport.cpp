@@ -7,15 +7,21 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "common/columnwidths.h"
 #include "common/dockind.h"
 #include "common/linerules.h"
+#include "common/numfmt.h"
+#include "common/valuehead.h"
 #include "documents/documentsession.h"
 #include "imports/importrules.h"
 #include "platform/office/textcodec.h"
@@ -97,11 +103,95 @@ std::optional<double> textNumber(const QString &text)
     const QStringView trimmed = QStringView(text).trimmed();
     if (const std::optional<double> plain = plainNumber(trimmed))
         return plain;
+    if (trimmed.size() > kLongestNumberText)
+        return std::nullopt; // converted a character at a time, a long text took minutes
     bool ok = false;
     const double value = QLocale::c().toDouble(trimmed, &ok);
     if (!ok || !std::isfinite(value)) // "nan" and "inf" are no amounts
         return std::nullopt;
     return value;
+}
+
+/// A text field of a record: its position (from 1), its name in messages
+/// and the column (or two) it is written to.
+struct TextField {
+    int position;
+    const char *title;
+    const char *column;
+    const char *secondColumn = nullptr;
+};
+
+/// The text fields of one kind of record, each with the width of the
+/// narrowest column it goes to. The dates are written as rebuilt from their
+/// digits, never longer than a date.
+class RecordWidths {
+public:
+    RecordWidths(const char *table, std::initializer_list<TextField> fields)
+    {
+        const auto widthOf = [table](const char *column) {
+            return columnWidth(QString::fromLatin1(table), QString::fromLatin1(column));
+        };
+        for (const TextField &f : fields) {
+            const int width = widthOf(f.column);
+            m_fields.push_back(
+                {f.position, f.title, f.secondColumn ? std::min(width, widthOf(f.secondColumn)) : width});
+        }
+    }
+    /// The refusal of the first field of `record` (line `line`) longer than
+    /// its columns; empty when every one fits.
+    QString refusal(const QStringList &record, int line) const
+    {
+        for (const Field &f : m_fields) {
+            const QString &value = record.at(f.position - 1);
+            if (!fitsWidth(value, f.width))
+                return tooLongMessage(
+                    QStringLiteral("第 %1 行第 %2 欄的%3").arg(line).arg(f.position).arg(QString::fromUtf8(f.title)),
+                    value, f.width);
+        }
+        return {};
+    }
+
+private:
+    struct Field {
+        int position;
+        const char *title;
+        int width;
+    };
+    std::vector<Field> m_fields;
+};
+
+const RecordWidths &headerWidths()
+{
+    static const RecordWidths widths("stock_m", {{2, "訂單編號", "stock_no"},
+                                                 {4, "客戶編號", "stock_ip"},
+                                                 {5, "客戶名稱", "stock_name", "stock_att"},
+                                                 {6, "電話", "stock_tel1"},
+                                                 {8, "地址", "stock_add", "stock_add1"}});
+    return widths;
+}
+
+const RecordWidths &customerWidths()
+{
+    static const RecordWidths widths("custom", {{2, "客戶編號", "cus_no"},
+                                                {3, "名稱", "cus_name", "cus_fname"},
+                                                {4, "地址", "cus_add", "cus_add1"},
+                                                {5, "聯絡人", "cus_att"},
+                                                {6, "電話", "cus_tel1"},
+                                                {7, "傳真", "cus_fax"},
+                                                {8, "電子郵件", "cus_mail"},
+                                                {12, "電話2", "cus_tel2"},
+                                                {13, "客戶等級", "cus_level"},
+                                                {15, "統一編號", "cus_inv"},
+                                                {16, "發票抬頭", "cus_title"}});
+    return widths;
+}
+
+const RecordWidths &lineWidths()
+{
+    static const RecordWidths widths(
+        "stock_item",
+        {{2, "訂單編號", "stock_no"}, {3, "序號", "stock_sn"}, {4, "產品編號", "item_no"}, {9, "顏色", "item_sp"}});
+    return widths;
 }
 
 class Importer {
@@ -117,6 +207,12 @@ private:
 
     QString field(int position) const { return emptyText(m_fields.at(position - 1)); }
     bool require(int count, const char *kind);
+    /// Whether the record's text fields fit the columns they go to.
+    bool fits(const RecordWidths &widths)
+    {
+        const QString refusal = widths.refusal(m_fields, m_lineNumber);
+        return refusal.isEmpty() || fail(refusal);
+    }
     /// The number a numeric field holds into `value` (none when empty).
     bool number(int position, const char *title, QVariant &value);
     bool fail(const QString &message)
@@ -192,7 +288,7 @@ bool Importer::number(int position, const char *title, QVariant &value)
         return fail(QStringLiteral("第 %1 行第 %2 欄的%3「%4」不是數字!")
                         .arg(m_lineNumber)
                         .arg(position)
-                        .arg(QString::fromUtf8(title), typed));
+                        .arg(QString::fromUtf8(title), valueHead(typed)));
     value = *parsed;
     return true;
 }
@@ -211,6 +307,8 @@ Importer::Step Importer::writeHeader()
         return Step::Failed;
     if (m_orders.contains(orderNo))
         return Step::OrderExists;
+    if (!fits(headerWidths()))
+        return Step::Failed;
     QVariant net, tax, freight;
     if (!number(10, "金額", net) || !number(11, "稅額", tax) || !number(12, "運費", freight))
         return Step::Failed;
@@ -280,6 +378,8 @@ bool Importer::writeCustomer()
         return false;
     if (m_customers.contains(field(2)))
         return true; // a customer we know stays as it is
+    if (!fits(customerWidths()))
+        return false;
     if (!m_db.exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname, cus_add, "
                                   "cus_add1, cus_att, cus_tel1, cus_fax, cus_mail, cus_birth, cus_tel2, cus_level, "
                                   "cus_date, cus_inv, cus_title, cus_text, cus_rate, cus_source) values (?, 'C', ?, ?, "
@@ -327,7 +427,7 @@ bool Importer::writeLine()
 {
     if (!m_context.headerWritten)
         return true; // no header yet since the dialog was opened: ignored
-    if (!require(9, "C"))
+    if (!require(9, "C") || !fits(lineWidths()))
         return false;
     LineValues line;
     if (!number(5, "數量", line.quantity) || !number(7, "單價", line.price) || !number(8, "小計", line.amount))
@@ -400,7 +500,7 @@ bool Importer::eachRecord(QIODevice &file, const std::function<bool(const QStrin
             issue.line = number;
             return fail(qoffice::decodeIssueMessage(qoffice::Encoding::Big5, issue));
         }
-        if (line.trimmed().isEmpty())
+        if (QStringView(line).trimmed().isEmpty())
             continue;
         if (!take(line))
             return false;

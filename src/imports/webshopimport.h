@@ -8,9 +8,11 @@
 // A run is one transaction. Each order is saved through a document session
 // as a typed one under its own number, with the file's amounts as its
 // totals and its lines numbered in the file's order. A field that is no
-// number, an order without a customer, a line too short for its record or
-// a file that cannot be read or decoded writes nothing and names the line,
-// so that the corrected file imports cleanly. An order that already exists
+// number, a text longer than the column it goes to (quelt::columnWidth), an
+// order without a customer, a line too short for its record or a file that
+// cannot be read or decoded writes nothing and names the line (and the
+// field, quoting at most its head), so that the corrected file imports
+// cleanly. An order that already exists
 // stops the run there and keeps what came before it. A line record of
 // another order than the one being written (its header came in an earlier
 // run) is stored by itself under the date, customer and currency of the

@@ -2,6 +2,7 @@
 
 #include "common/numfmt.h"
 #include "common/stockbalance.h"
+#include "common/valuehead.h"
 #include "platform/office/textcodec.h"
 
 #include <QFile>
@@ -189,31 +190,27 @@ Expected<std::vector<StockGroup>> transferableStock(qdb::Connection &db, const S
 
 QStringList splitTerminalFields(const QString &record)
 {
+    // Fields are cut out whole, not built a character at a time: a record
+    // of millions of characters is read as fast as a short one.
     QStringList fields;
-    QString current;
+    const QStringView text(record);
+    qsizetype start = 0; // where the field being read starts
     QChar quote;
-    for (const QChar c : record) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         if (!quote.isNull()) {
-            current += c;
             if (c == quote)
                 quote = QChar();
-            continue;
-        }
-        if (c == u'\'' || c == u'"') {
+        } else if (c == u'\'' || c == u'"') {
             quote = c;
-            current += c;
-            continue;
+        } else if (c == u',') {
+            if (i > start)
+                fields << text.sliced(start, i - start).toString();
+            start = i + 1;
         }
-        if (c == u',') {
-            if (!current.isEmpty())
-                fields << current;
-            current.clear();
-            continue;
-        }
-        current += c;
     }
-    if (!current.isEmpty())
-        fields << current;
+    if (text.size() > start)
+        fields << text.sliced(start).toString();
     return fields;
 }
 
@@ -225,25 +222,34 @@ double countedQuantityLimit(const QString &quantityPattern)
 
 namespace {
 
+// A record as a message shows it: its fields, each cut to its head.
+QString shownRecord(const QStringList &fields)
+{
+    QStringList heads;
+    for (const QString &field : fields)
+        heads << valueHead(field);
+    return heads.join(u',');
+}
+
 // Quantities at or beyond `limit` are refused.
 Expected<TerminalRecord> readTerminalRecord(const QString &record, int number, double limit)
 {
-    const QStringList fields = splitTerminalFields(record);
-    // The quantity runs to the end of the record.
+    QStringList fields = splitTerminalFields(record);
     if (fields.size() < 4)
-        return Result::refused(QStringLiteral("第 %1 筆盤點機資料格式錯誤: %2").arg(number).arg(record));
-    const QString quantityText = fields.size() == 4 ? fields.at(3) : fields.mid(3).join(u',');
+        return Result::refused(QStringLiteral("第 %1 筆盤點機資料格式錯誤: %2").arg(number).arg(shownRecord(fields)));
+    // The quantity runs to the end of the record.
+    if (fields.size() > 4)
+        fields = QStringList{fields.at(0), fields.at(1), fields.at(2), fields.mid(3).join(u',')};
     bool isNumber = false;
-    const double quantity = quantityText.trimmed().toDouble(&isNumber);
-    // "nan" and "inf" read as numbers; neither is a quantity.
-    if (!isNumber || !std::isfinite(quantity) || std::fabs(quantity) >= limit)
-        return Result::refused(QStringLiteral("第 %1 筆盤點機數量錯誤: %2").arg(number).arg(record));
+    const double quantity = typedNumber(fields.at(3), &isNumber);
+    if (!isNumber || std::fabs(quantity) >= limit)
+        return Result::refused(QStringLiteral("第 %1 筆盤點機數量錯誤: %2").arg(number).arg(shownRecord(fields)));
     TerminalRecord r;
     r.storeCode = fields.at(0);
     r.area = fields.at(1);
     r.itemNo = fields.at(2);
     r.quantity = quantity;
-    r.fields = QStringList{r.storeCode, r.area, r.itemNo, quantityText};
+    r.fields = std::move(fields);
     return r;
 }
 
@@ -279,7 +285,7 @@ Result readTerminalRecords(const QString &path, const std::function<Result(int n
         while (bytes.endsWith('\n') || bytes.endsWith('\r'))
             bytes.chop(1);
         const QString record = qoffice::decodeText(bytes, qoffice::Encoding::Big5);
-        if (record.trimmed().isEmpty())
+        if (QStringView(record).trimmed().isEmpty())
             continue;
         if (Result taken = take(number, record); !taken)
             return taken;
@@ -332,7 +338,8 @@ TerminalLoad loadTerminalFile(qdb::Dataset &lines, const QString &path, const QS
             return {}; // the product has a line: nothing to report
         const double sum = line->counted + parsed->quantity;
         if (!(std::fabs(sum) < limit))
-            return Result::refused(QStringLiteral("第 %1 筆盤點機數量累計超出範圍: %2").arg(number).arg(record));
+            return Result::refused(
+                QStringLiteral("第 %1 筆盤點機數量累計超出範圍: %2").arg(number).arg(shownRecord(parsed->fields)));
         line->counted = sum;
         line->changed = true;
         return {};

@@ -97,8 +97,10 @@ QStringList splitTerminalFields(const QString &record);
 double countedQuantityLimit(const QString &quantityPattern);
 
 /// Record `number` of a terminal file: four fields whose quantity is a
-/// finite number below countedQuantityLimit(`quantityPattern`); otherwise
-/// none, and `error` names the record by its number and text.
+/// finite number below countedQuantityLimit(`quantityPattern`) (a text of
+/// more than kLongestNumberText characters is none); otherwise refused,
+/// naming the record by its number and its fields, each cut to the head a
+/// message shows (valueHead).
 Expected<TerminalRecord> parseTerminalRecord(const QString &record, int number, const QString &quantityPattern);
 
 /// The outcome of loading a terminal file.

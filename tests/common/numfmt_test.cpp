@@ -148,6 +148,31 @@ TEST(TypedNumber, TextAsTyped)
     EXPECT_FALSE(ok);
 }
 
+TEST(TypedNumber, ATextLongerThanANumberIsNone)
+{
+    // The longest number text read, blanks around it aside, and one more.
+    const QString longest = QString(kLongestNumberText - 3, u'0') + QStringLiteral("1.5");
+    const struct {
+        const char *name;
+        QString text;
+        bool stripCommas;
+        bool ok;
+    } cases[] = {
+        {"longest", longest, false, true},
+        {"longest with blanks", QStringLiteral("  ") + longest + QStringLiteral("  "), false, true},
+        {"longest once its commas go", QStringLiteral(",,,") + longest, true, true},
+        {"one more", u'0' + longest, false, false},
+        {"a million digits", QString(1000000, u'7'), false, false},
+        {"a million letters", QString(1000000, u'x'), false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool ok = !c.ok;
+        EXPECT_EQ(typedNumber(c.text, &ok, c.stripCommas), c.ok ? 1.5 : 0.0);
+        EXPECT_EQ(ok, c.ok);
+    }
+}
+
 TEST(DecimalsRule, MasksAndPatterns)
 {
     struct Case {

@@ -12,6 +12,7 @@
 #include "platform/office/sheetreader.h"
 #include "platform/office/xlsxwriter.h"
 #include "support/handmadezip.h"
+#include "support/typing.h"
 
 namespace {
 
@@ -419,6 +420,81 @@ TEST_P(OrderImportTest, NumbersAreCheckedBeforeAnythingIsWritten)
         EXPECT_EQ(lines(), 0);
         script->clear();
     }
+}
+
+// A cell longer than the scratch column it goes to stops the load: the
+// message names the sheet row and the column's title and quotes the cell's
+// first characters, and the rows loaded before stay.
+TEST_P(OrderImportTest, ACellLongerThanItsColumnStopsTheLoadNamingItsRowAndTitle)
+{
+    auto d = openDialog(QStringLiteral("銷貨"));
+    load(*d, writeSheet(QStringLiteral("good.xlsx"), kWebTitles, {web("W001", "A001", "1", "100")}));
+    ASSERT_EQ(scratchRows().size(), 1);
+    QStringList longAddress = web("W002", "A001", "1", "100");
+    longAddress[3] = QString(51, u'址');
+    const struct {
+        const char *name;
+        QStringList titles;
+        QList<QStringList> rows;
+        const char *layout;
+        QString says;
+    } cases[] = {
+        {"an address",
+         kWebTitles,
+         {web("W002", "A001", "1", "100"), longAddress},
+         "網站",
+         QStringLiteral("第 3 列的收件人地址「") + QString(30, u'址') + QStringLiteral("…(共 51 字)」超過 50 個字!")},
+        {"a name of thirty thousand characters",
+         kYahooTitles,
+         {{"Y001", "0922", "陳小姐", "高雄市", "A001", "1", "90", "", "", ""},
+          {"Y002", "0922", QString(30000, u'陳'), "高雄市", "A001", "1", "90", "", "", ""}},
+         "YAHOO",
+         QStringLiteral("第 3 列的收件人姓名「") + QString(30, u'陳')
+             + QStringLiteral("…(共 30,000 字)」超過 50 個字!")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        script->clear();
+        load(*d, writeSheet(QStringLiteral("long.xlsx"), c.titles, c.rows), QStringLiteral("C001"),
+             QString::fromUtf8(c.layout));
+        EXPECT_EQ(script->lastText(), c.says);
+        EXPECT_EQ(script->lastCaption(), QStringLiteral("資料錯誤"));
+        ASSERT_EQ(scratchRows().size(), 1);
+        EXPECT_EQ(scratchRows().front().front(), QStringLiteral("W001"));
+    }
+}
+
+// What the grid or the postal code made longer than the document's column
+// is refused before anything is written: a memo typed into the grid, and
+// an address that its postal code takes past 50 characters.
+TEST_P(OrderImportTest, ATextTheDocumentCannotHoldStopsTheTransferBeforeAnythingIsWritten)
+{
+    auto d = openDialog(QStringLiteral("銷貨"));
+    load(*d, writeSheet(QStringLiteral("orders.xlsx"), kWebTitles,
+                        {web("W001", "A001", "1", "100"), web("W002", "A001", "1", "100")}));
+    ASSERT_EQ(scratchRows().size(), 2);
+    qtest::focusGridOf(*d, d->grid());
+    ASSERT_TRUE(qtest::typeIntoCell(d->grid(), 1, "P09", QString(51, u'm'), qtest::CellOpening::FirstKey));
+    ASSERT_EQ(d->rows().fieldByName(QStringLiteral("P09")).asString(), QString(51, u'm'));
+    d->transferButton()->click(); // posts the row first
+    EXPECT_EQ(script->lastText(), QStringLiteral("訂單號碼 W002 的備註「") + QString(30, u'm')
+                                      + QStringLiteral("…(共 51 字)」超過 50 個字，沒有轉入任何單據!"));
+    EXPECT_EQ(script->lastCaption(), QStringLiteral("資料錯誤"));
+    EXPECT_EQ(documents(), 0);
+    EXPECT_EQ(lines(), 0);
+
+    // Each part fits its scratch column; "(800)" before the address does not fit the document's.
+    const QString address = QString(46, u'址');
+    load(*d,
+         writeSheet(QStringLiteral("yahoo.xlsx"), kYahooTitles,
+                    {{"Y001", "0922", "陳小姐", address, "A001", "1", "90", "", "", "800"}}),
+         QStringLiteral("C001"), QStringLiteral("YAHOO"));
+    ASSERT_EQ(scratchRows().size(), 1);
+    d->transferButton()->click();
+    EXPECT_EQ(script->lastText(), QStringLiteral("訂單號碼 Y001 的送貨地址「(800)") + QString(25, u'址')
+                                      + QStringLiteral("…(共 51 字)」超過 50 個字，沒有轉入任何單據!"));
+    EXPECT_EQ(documents(), 0);
+    EXPECT_EQ(lines(), 0);
 }
 
 TEST_P(OrderImportTest, AFailedOrderLeavesNoPartOfItself)

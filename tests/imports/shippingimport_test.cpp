@@ -81,6 +81,39 @@ TEST_P(ShippingImportTest, MissingFileOrNumberColumnChangesNothing)
     EXPECT_EQ(shipping(QStringLiteral("銷貨"), QStringLiteral("W001")), (QStringList{"", ""}));
 }
 
+// A shipping number longer than its column stops the import naming its row
+// and title: no document changes, the rows loaded before stay. A sheet with
+// thousands of numbers no document has names the first of them only.
+TEST_P(ShippingImportTest, ALongShippingNumberChangesNothingAndManyMissingAreNamedInAFewWords)
+{
+    storeHeader(QStringLiteral("銷貨"), QStringLiteral("W001"));
+    auto d = openDialog(QStringLiteral("銷貨"));
+    d->fileEdit()->setText(writeSheet(QStringLiteral("ship.xlsx"), kTitles, {{"W001", "T100", "黑貓", "", ""}}));
+    d->importButton()->click();
+    ASSERT_EQ(shipping(QStringLiteral("銷貨"), QStringLiteral("W001")), (QStringList{"T100", "黑貓"}));
+
+    d->fileEdit()->setText(writeSheet(QStringLiteral("long.xlsx"), kTitles,
+                                      {{"W001", "T200", "郵局", "", ""}, {"W001", QString(51, u'T'), "郵局", "", ""}}));
+    d->importButton()->click();
+    EXPECT_EQ(script->lastText(),
+              QStringLiteral("第 3 列的貨運單號「") + QString(30, u'T') + QStringLiteral("…(共 51 字)」超過 50 個字!"));
+    EXPECT_EQ(script->lastCaption(), QStringLiteral("資料錯誤"));
+    EXPECT_EQ(shipping(QStringLiteral("銷貨"), QStringLiteral("W001")), (QStringList{"T100", "黑貓"}));
+    ASSERT_EQ(scratchRows().size(), 1);
+    EXPECT_EQ(scratchRows().front().at(10), QStringLiteral("T100"));
+
+    QList<QStringList> unknown;
+    for (int i = 0; i < 5000; ++i)
+        unknown << QStringList{QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("T1")};
+    d->fileEdit()->setText(writeSheet(QStringLiteral("unknown.xlsx"), kTitles, unknown));
+    d->importButton()->click();
+    QStringList first;
+    for (int i = 0; i < 20; ++i)
+        first << QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0'));
+    EXPECT_EQ(script->lastText(), QStringLiteral("沒有寫入任何貨運單號!\n找不到單據 5000 張：")
+                                      + first.join(QStringLiteral("、")) + QStringLiteral(" 等"));
+}
+
 TEST_P(ShippingImportTest, ReplacesTheOrderImportsRows)
 {
     storeHeader(QStringLiteral("銷貨"), QStringLiteral("W001"));

@@ -259,6 +259,75 @@ TEST_P(WebShopImportTest, ABadRecordWritesNothingAndNamesItsLine)
     EXPECT_EQ(count(QStringLiteral("select count(*) from custom where cus_no = 'C900'")), 1);
 }
 
+// A text longer than the column it goes to writes nothing: the message names
+// its line and field and quotes its first characters and its length; a text
+// as long as its column is written whole. A non-number of a million
+// characters is named in as few words.
+TEST_P(WebShopImportTest, ATextLongerThanItsColumnWritesNothingAndNamesItsLineAndField)
+{
+    const auto header = [](const QString &order, const QString &address, const QString &amount) {
+        return S("A|%1|20240517|C900|甲|1|x|%2|x|%3|5|0|").arg(order, address, amount);
+    };
+    const auto customer = [](const QString &number, const QString &address) {
+        return S("B|%1|甲|%2|x|x|x|x|x|19800101|x|x|1|20240101|x|x|").arg(number, address);
+    };
+    const auto line = [](const QString &item) { return S("C|W001|001|%1|1|x|1|1|無|").arg(item); };
+    const QString million = QString(1000000, u'址');
+    const QString head = QString(30, u'址');
+    const struct {
+        const char *name;
+        QStringList file;
+        QString says; // empty: written
+    } cases[] = {
+        {"an amount of a million letters",
+         {header(S("W001"), S("台北"), QString(1000000, u'x'))},
+         S("第 1 行第 10 欄的金額「") + QString(30, u'x') + S("…(共 1,000,000 字)」不是數字!")},
+        {"an address of a million characters",
+         {header(S("W001"), million, S("100"))},
+         S("第 1 行第 8 欄的地址「") + head + S("…(共 1,000,000 字)」超過 50 個字!")},
+        {"an address one longer than its column",
+         {header(S("W001"), QString(51, u'址'), S("100"))},
+         S("第 1 行第 8 欄的地址「") + head + S("…(共 51 字)」超過 50 個字!")},
+        {"an order number", {header(QString(51, u'W'), S("台北"), S("100"))}, S("第 1 行第 2 欄的訂單編號「")},
+        {"a customer number",
+         {header(S("W001"), S("台北"), S("100")), customer(QString(21, u'C'), S("台北"))},
+         S("第 2 行第 2 欄的客戶編號「") + QString(21, u'C') + S("」超過 20 個字!")},
+        {"a customer's address",
+         {header(S("W001"), S("台北"), S("100")), customer(S("C900"), QString(256, u'址'))},
+         S("第 2 行第 4 欄的地址「") + head + S("…(共 256 字)」超過 255 個字!")},
+        {"a product number",
+         {header(S("W001"), S("台北"), S("100")), line(QString(51, u'A'))},
+         S("第 2 行第 4 欄的產品編號「") + QString(30, u'A') + S("…(共 51 字)」超過 50 個字!")},
+        {"texts as long as their columns",
+         {header(S("W001"), QString(50, u'址'), S("100")), customer(QString(20, u'C'), QString(255, u'址')),
+          line(QString(50, u'A'))},
+         QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from stock_m where stock_no = 'W001'"));
+        exec(QStringLiteral("delete from stock_item where stock_no = 'W001'"));
+        const int before = rowsWritten();
+        auto d = openDialog();
+        importFile(*d, writeFile(QStringLiteral("long.txt"), big5(c.file)));
+        if (c.says.isEmpty()) {
+            EXPECT_TRUE(script->lastText().startsWith(S("拋轉完畢!"))) << script->lastText().toStdString();
+            EXPECT_EQ(value(QStringLiteral("select stock_add1 from stock_m where stock_no = 'W001'")),
+                      QString(50, u'址'));
+            EXPECT_EQ(value(QStringLiteral("select cus_add1 from custom where cus_no = ?"), {QString(20, u'C')}),
+                      QString(255, u'址'));
+            EXPECT_EQ(value(QStringLiteral("select item_no from stock_item where stock_no = 'W001'")),
+                      QString(50, u'A'));
+            continue;
+        }
+        EXPECT_TRUE(script->lastText().startsWith(c.says)) << script->lastText().toStdString();
+        EXPECT_TRUE(script->lastText().endsWith(S("\n未轉入任何資料, 請修正檔案後再轉入。")));
+        EXPECT_LT(script->lastText().size(), 150);
+        EXPECT_EQ(script->lastCaption(), S("資料錯誤"));
+        EXPECT_EQ(rowsWritten(), before);
+    }
+}
+
 // A line keeps the file's line number ("1", not "001"); the order editor
 // shows an order of ten lines and more in that order.
 TEST_P(WebShopImportTest, OrdersAreSavedAsTypedOnesAndTheirLinesKeepTheFilesNumbers)

@@ -224,6 +224,45 @@ TEST_P(StockCountTest, TheTerminalFileAddsToTheCountedQuantities)
     StockCountWindow::chooseFileIn = realDialog;
 }
 
+// A record of a million characters stops the load at once: the message names
+// the record and what is wrong with it and quotes each field's first
+// characters and length only, and the count keeps its quantities.
+TEST_P(StockCountTest, ARecordOfAMillionCharactersIsNamedInAFewWords)
+{
+    QTemporaryDir folder;
+    main_app_path = folder.path();
+    auto w = openCount();
+    w->colourSizeBox()->setChecked(false);
+    w->loadAllButton()->click();
+    const QString heads = QStringLiteral("…(共 1,000,000 字)");
+    const struct {
+        const char *name;
+        QByteArray record;
+        QString says;
+    } cases[] = {
+        {"a quantity of letters", "W1,0,A001," + QByteArray(1000000, 'x'),
+         QStringLiteral("第 2 筆盤點機數量錯誤: W1,0,A001,") + QString(30, u'x') + heads},
+        {"a quantity of digits", "W1,0,A001," + QByteArray(1000000, '7'),
+         QStringLiteral("第 2 筆盤點機數量錯誤: W1,0,A001,") + QString(30, u'7') + heads},
+        {"no quantity after a long product number", "W1,0," + QByteArray(1000000, 'A'),
+         QStringLiteral("第 2 筆盤點機資料格式錯誤: W1,0,") + QString(30, u'A') + heads},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(folder.filePath(QStringLiteral("盤點.txt")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("W1,0,A001,5\r\n" + c.record + "\r\n");
+        file.close();
+        qtest::typeInto(w->fileEdit(), file.fileName());
+        script->clear();
+        w->loadFileButton()->click();
+        ASSERT_EQ(script->messages().size(), 1u);
+        EXPECT_EQ(lastText(), c.says);
+        EXPECT_EQ(script->lastCaption(), QStringLiteral("資料錯誤"));
+        EXPECT_EQ(qtest::valuesOf(w->lines(), "item_q2"), (QStringList{"0", "0", "0"}));
+    }
+}
+
 TEST_P(StockCountTest, ASavedCountPrintsBookCountedAndDifference)
 {
     auto w = openCount();
