@@ -376,23 +376,13 @@ TEST_P(RepairOrderSaveTest, AClerkSavesOrDeletesAnOrderOnlyAsItWasShown)
         QString refusedAgain; // empty: A's step goes through the second time
     };
     const QString changed = quelt::kChangedMeanwhile;
+    const auto savesQuantity = [](repair::RepairOrder &b) {
+        typeField(b.parts(), "item_q", QStringLiteral("3"));
+        return b.save().result();
+    };
     const Case cases[] = {
-        {"a part's quantity saved, then a save",
-         [](repair::RepairOrder &b) {
-             typeField(b.parts(), "item_q", QStringLiteral("3"));
-             return b.save().result();
-         },
-         Step::Save,
-         changed,
-         {}},
-        {"a part's quantity saved, then a delete",
-         [](repair::RepairOrder &b) {
-             typeField(b.parts(), "item_q", QStringLiteral("3"));
-             return b.save().result();
-         },
-         Step::Delete,
-         changed,
-         {}},
+        {"a part's quantity saved, then a save", savesQuantity, Step::Save, changed, {}},
+        {"a part's quantity saved, then a delete", savesQuantity, Step::Delete, changed, {}},
         {"a payment saved, then a delete",
          [](repair::RepairOrder &b) {
              b.addPayment();
