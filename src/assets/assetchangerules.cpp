@@ -25,9 +25,10 @@ Result openWith(qdb::Dataset &ds, const QString &sql, const QVariantList &params
 }
 
 // Slip `number`: reviewer, asset, date, then the before-values; refused when there is no such slip.
+// Held till the transaction ends, so that a review meanwhile is seen.
 Expected<QVariantList> readChange(qdb::Connection &connection, const QString &comp, const QString &number)
 {
-    const auto rows = readRows(
+    const auto rows = readHeldRows(
         connection,
         QStringLiteral("select for_lock, for_no, change_data, for_care0, for_dep0, for_state0, for_add0, for_sdata "
                        "from for_change where comp = ? and change_no = ?"),
@@ -75,6 +76,13 @@ Expected<QString> nextChangeNumber(qdb::Connection &connection, const QString &c
     return nextNumber(connection, changeNumbers(comp), changeStem(date.trimmed()));
 }
 
+Result holdAsset(qdb::Connection &connection, const QString &comp, const QString &number)
+{
+    return readHeldRows(connection, QStringLiteral("select for_no from fortune where comp = ? and for_no = ?"),
+                        {comp, number}, kReadFailure)
+        .result();
+}
+
 Expected<AssetPlace> readAssetPlace(qdb::Connection &connection, const QString &comp, const QString &number)
 {
     const auto rows =
@@ -106,7 +114,9 @@ Expected<NumberClaim> saveNewChange(qdb::Connection &connection, const ChangeSli
     return saveNumbered(
         connection, changeNumbers(slip.comp), slip.number.trimmed(), changeStem(date),
         [&](const QString &number) -> Result {
-            // The register as it stands inside the transaction gives the before-values.
+            // The register as it stands inside the transaction, held, gives the before-values.
+            if (Result held = holdAsset(connection, slip.comp, slip.asset); !held)
+                return held;
             const auto before = readAssetPlace(connection, slip.comp, slip.asset);
             if (!before)
                 return before.result();
@@ -134,6 +144,7 @@ Expected<NumberClaim> saveNewChange(qdb::Connection &connection, const ChangeSli
 Result saveChangeMemo(qdb::Connection &connection, const QString &comp, const QString &number, const QString &memo,
                       const QString &user, const QString &today)
 {
+    qdb::Transaction tx(connection);
     const auto slip = readChange(connection, comp, number);
     if (!slip)
         return slip.result();
@@ -141,7 +152,8 @@ Result saveChangeMemo(qdb::Connection &connection, const QString &comp, const QS
         return Result::refused(QStringLiteral("已審核不可以存檔!"));
     if (!connection.exec(QStringLiteral("update for_change set for_memo = ?, for_save = ?, for_savetime = ? "
                                         "where comp = ? and change_no = ?"),
-                         {memo, user, today, comp, number}))
+                         {memo, user, today, comp, number})
+        || !tx.commit())
         return refusedWithError(connection);
     return {};
 }
@@ -156,6 +168,8 @@ Result deleteChange(qdb::Connection &connection, const QString &comp, const QStr
         return Result::refused(QStringLiteral("已審核不可以刪除!"));
     const QString asset = slip->value(1).toString();
     const QString date = slip->value(2).toString();
+    if (Result held = holdAsset(connection, comp, asset); !held)
+        return held;
     // Latest by date, then by number: of two slips on one date only the later goes.
     const auto later = readRows(connection,
                                 QStringLiteral("select count(*) from for_change where comp = ? and for_no = ? and "

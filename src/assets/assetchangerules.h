@@ -44,6 +44,10 @@ struct AssetPlace {
 };
 /// The company's asset `number`; refused with "財產不存在!" when there is none.
 Expected<AssetPlace> readAssetPlace(qdb::Connection &connection, const QString &comp, const QString &number);
+/// Inside a transaction: the register row of asset `number` held till it
+/// ends, so that slips of the asset saved or deleted at once wait for one
+/// another and each decides on what the other wrote.
+Result holdAsset(qdb::Connection &connection, const QString &comp, const QString &number);
 
 /// A new change slip as entered: the after-values may be blank (they keep
 /// the before-values).

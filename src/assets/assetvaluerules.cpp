@@ -113,8 +113,8 @@ Expected<NumberClaim> saveNewValueSlip(qdb::Connection &connection, const ValueK
     return saveNumbered(
         connection, valueNumbers(slip.comp), slip.number.trimmed(), numberStem(kind.prefix, date),
         [&](const QString &number) -> Result {
-            // The register as it stands inside the transaction: a slip saved meanwhile is kept.
-            const auto rows = readRows(connection, sql, {slip.comp, slip.asset.trimmed()}, kReadFailure);
+            // The register as it stands inside the transaction, held: a slip saved or deleted meanwhile is kept.
+            const auto rows = readHeldRows(connection, sql, {slip.comp, slip.asset.trimmed()}, kReadFailure);
             if (!rows)
                 return rows.result();
             if (rows->empty())
@@ -144,8 +144,11 @@ Expected<NumberClaim> saveNewValueSlip(qdb::Connection &connection, const ValueK
 Result saveValueMemo(qdb::Connection &connection, const QString &comp, const QString &number, const QString &memo,
                      const QString &user, const QString &today)
 {
-    const auto rows = readRows(connection, QStringLiteral("select for_lock from for_re where comp = ? and re_no = ?"),
-                               {comp, number}, kReadFailure);
+    // The slip held: a review meanwhile is seen.
+    qdb::Transaction tx(connection);
+    const auto rows =
+        readHeldRows(connection, QStringLiteral("select for_lock from for_re where comp = ? and re_no = ?"),
+                     {comp, number}, kReadFailure);
     if (!rows)
         return rows.result();
     if (rows->empty())
@@ -154,7 +157,8 @@ Result saveValueMemo(qdb::Connection &connection, const QString &comp, const QSt
         return Result::refused(QStringLiteral("已審核不可以存檔!"));
     if (!connection.exec(QStringLiteral("update for_re set re_memo = ?, for_save = ?, for_savetime = ? "
                                         "where comp = ? and re_no = ?"),
-                         {memo, user, today, comp, number}))
+                         {memo, user, today, comp, number})
+        || !tx.commit())
         return refusedWithError(connection);
     return {};
 }
@@ -162,7 +166,8 @@ Result saveValueMemo(qdb::Connection &connection, const QString &comp, const QSt
 Result deleteValueSlip(qdb::Connection &connection, const QString &comp, const QString &number)
 {
     qdb::Transaction tx(connection);
-    const auto rows = readRows(
+    // The slip and then its asset's register held: a review or another slip meanwhile is seen.
+    const auto rows = readHeldRows(
         connection,
         QStringLiteral(
             "select for_lock, re_type, re_data, for_no, for_re0, for_im0 from for_re where comp = ? and re_no = ?"),
@@ -178,6 +183,12 @@ Result deleteValueSlip(qdb::Connection &connection, const QString &comp, const Q
     const QString date = s.value(2).toString();
     const QString asset = s.value(3).toString();
     const double amount = storedNumber(kind.sign > 0 ? s.value(4) : s.value(5));
+    const auto reg = readHeldRows(
+        connection,
+        QStringLiteral("select %1, for_nc from fortune where comp = ? and for_no = ?").arg(kind.accumulation),
+        {comp, asset}, kReadFailure);
+    if (!reg)
+        return reg.result();
     // Latest by date, then by number, among the slips of the kind for the asset.
     const auto later =
         readRows(connection,
@@ -188,12 +199,6 @@ Result deleteValueSlip(qdb::Connection &connection, const QString &comp, const Q
         return later.result();
     if (later->front().value(0).toInt() > 0)
         return Result::refused(QStringLiteral("不是最後一筆不可刪除!"));
-    const auto reg =
-        readRows(connection,
-                 QStringLiteral("select %1, for_nc from fortune where comp = ? and for_no = ?").arg(kind.accumulation),
-                 {comp, asset}, kReadFailure);
-    if (!reg)
-        return reg.result();
     if (!connection.exec(QStringLiteral("delete from for_re where comp = ? and re_no = ?"), {comp, number}))
         return refusedWithError(connection);
     const auto remaining = readRows(connection,

@@ -622,10 +622,23 @@ Result RepairOrder::review(bool reviewed)
 {
     if (m_new)
         return Result::refused(QStringLiteral("請先存檔!"));
-    if (!m_db.exec(QStringLiteral("update service_m set ser_lock = ?, ser_locktime = ? where comp = ? and ser_no = ?"),
-                   {reviewed ? main_user_name : QString(), reviewed ? today() : QString(), main_comp, number()}))
-        return Result::refused(m_db.lastError());
-    return openOrder(number());
+    // The order reviewed is the one shown.
+    const QString number = this->number();
+    qdb::Transaction transaction(m_db);
+    Result written = holdShown(number, QString(), Settled::AsShown);
+    if (written
+        && !m_db.exec(
+            QStringLiteral("update service_m set ser_lock = ?, ser_locktime = ? where comp = ? and ser_no = ?"),
+            {reviewed ? main_user_name : QString(), reviewed ? today() : QString(), main_comp, number}))
+        written = Result::refused(m_db.lastError());
+    if (written && !transaction.commit())
+        written = Result::refused(m_db.lastError());
+    if (!written) {
+        transaction.rollback();
+        showStoredIfShownNoMore(written, number);
+        return written;
+    }
+    return openOrder(number);
 }
 
 // ---------------------------------------------------------------- saving and deleting
@@ -737,6 +750,11 @@ Expected<NumberClaim> RepairOrder::save()
         stampLines(number);
         if (Result settled = checkSettledAgain(number); !settled)
             return settled;
+        // With its receivable held, as a settlement holds it first, a stored
+        // order is decided on as shown; the settlements were read again.
+        if (!m_new)
+            if (Result held = holdShown(number, QStringLiteral("已審核不可以存檔!"), Settled::ReadAgain); !held)
+                return held;
         QString error;
         if (!qdb::updateBatches(m_db, {&m_charges, &m_parts, &m_log, &m_payments, &m_header}, &error))
             return Result::refused(error);
@@ -755,8 +773,11 @@ Expected<NumberClaim> RepairOrder::save()
         Result written = write(claim.number);
         if (written && !transaction.commit())
             written = Result::refused(m_db.lastError());
-        if (!written)
+        if (!written) {
+            transaction.rollback();
+            showStoredIfShownNoMore(written, claim.number);
             return written;
+        }
     }
     for (qdb::Dataset *ds : editedDatasets())
         ds->acceptBatch();
@@ -770,12 +791,10 @@ Expected<NumberClaim> RepairOrder::save()
 // payments typed must still fit in what is open.
 Result RepairOrder::checkSettledAgain(const QString &number)
 {
-    const auto held = readHeldRows(
-        m_db, QStringLiteral("select stock_no from stock_m where comp = ? and stock_type = ? and stock_no = ?"),
-        {main_comp, kRepairKind, number}, QStringLiteral("帳款讀取失敗"));
+    const auto held = holdReceivable(number);
     if (!held)
         return held.result();
-    if (held->empty())
+    if (!*held)
         return {};
     if (Result opened = reopenRows(m_settled,
                                    QStringLiteral("select * from acct_stock where comp = ? and stock_no = ? "
@@ -792,6 +811,17 @@ Result RepairOrder::checkSettledAgain(const QString &number)
         settled += storedNumber(m_settled.valueAt(row, QStringLiteral("stock_re")));
     return Result::refused(QStringLiteral("收款金額不得大於未收金額!\n沖帳已收 %1，未收金額只剩 %2。")
                                .arg(fmtText(main_amt_fmt, settled), fmtText(main_amt_fmt, totals.total - settled)));
+}
+
+// The order's receivable held till the transaction ends; false when it has none.
+Expected<bool> RepairOrder::holdReceivable(const QString &number)
+{
+    const auto held = readHeldRows(
+        m_db, QStringLiteral("select stock_no from stock_m where comp = ? and stock_type = ? and stock_no = ?"),
+        {main_comp, kRepairKind, number}, QStringLiteral("帳款讀取失敗"));
+    if (!held)
+        return held.result();
+    return !held->empty();
 }
 
 Result RepairOrder::checkRemovable() const
@@ -815,10 +845,18 @@ Result RepairOrder::remove()
     if (Result removable = checkRemovable(); !removable)
         return removable;
     const QString number = this->number();
-    if (Result dropped = openOrder(number); !dropped)
-        return dropped;
     {
         qdb::Transaction transaction(m_db);
+        // The guards above decided on the order shown, settlements included;
+        // its receivable is held first, as a settlement holds it.
+        Result held = holdReceivable(number).result();
+        if (held)
+            held = holdShown(number, QStringLiteral("已審核不可以刪除!"), Settled::AsShown);
+        if (!held) {
+            transaction.rollback();
+            showStoredIfShownNoMore(held, number);
+            return held;
+        }
         const QVariantList order{main_comp, number};
         const QVariantList document{main_comp, kRepairKind, number};
         const std::pair<QString, const QVariantList *> statements[] = {
@@ -829,23 +867,61 @@ Result RepairOrder::remove()
             {QStringLiteral("delete from stock_m where comp = ? and stock_type = ? and stock_no = ?"), &document},
             {QStringLiteral("delete from service_m where comp = ? and ser_no = ?"), &order},
         };
+        Result removed;
         for (const auto &[sql, values] : statements)
-            if (!m_db.exec(sql, *values))
-                return Result::refused(m_db.lastError());
-        if (afterWrite)
-            if (Result after = afterWrite(); !after)
-                return after;
-        if (!transaction.commit())
-            return Result::refused(m_db.lastError());
+            if (removed && !m_db.exec(sql, *values))
+                removed = Result::refused(m_db.lastError());
+        if (removed && afterWrite)
+            removed = afterWrite();
+        if (removed && !transaction.commit())
+            removed = Result::refused(m_db.lastError());
+        if (!removed) {
+            // Pending changes are dropped: the stored order is what stays.
+            transaction.rollback();
+            static_cast<void>(openStoredOrBefore(number));
+            return removed;
+        }
     }
-    const Expected<std::vector<QVariantList>> before = readRows(
-        m_db, QStringLiteral("select ser_no from service_m where comp = ? and ser_no < ? order by ser_no desc limit 1"),
+    return openStoredOrBefore(number);
+}
+
+// Inside a write's transaction: the stored order held and decided on as the
+// window showed it (another clerk's save, review, payment or delete
+// meanwhile); with `settled`, also the settlements shown.
+Result RepairOrder::holdShown(const QString &number, const QString &approvedRefusal, Settled settled) const
+{
+    const ShownRecord record{{QStringLiteral("service_m"), main_comp, number},
+                             QStringLiteral("select ser_lock from service_m where comp = ? and ser_no = ?"),
+                             {main_comp, number},
+                             approvedRefusal};
+    const auto own = [](const qdb::Dataset &rows) { return ShownList{&rows, rows.sql(), rows.params()}; };
+    if (settled == Settled::AsShown)
+        return holdAsShown(m_db, record,
+                           {own(m_header), own(m_charges), own(m_parts), own(m_log), own(m_payments), own(m_settled)});
+    return holdAsShown(m_db, record, {own(m_header), own(m_charges), own(m_parts), own(m_log), own(m_payments)});
+}
+
+// After a refusal because the order is no longer as shown: its edits are
+// dropped and it is shown as stored (gone: the one before it).
+void RepairOrder::showStoredIfShownNoMore(const Result &refusal, const QString &number)
+{
+    if (refusedAsShownNoMore(refusal))
+        static_cast<void>(openStoredOrBefore(number));
+}
+
+// The stored order of that number; gone: the one before it (none: the
+// latest, or a new one).
+Result RepairOrder::openStoredOrBefore(const QString &number)
+{
+    const Expected<std::vector<QVariantList>> stored = readRows(
+        m_db,
+        QStringLiteral("select ser_no from service_m where comp = ? and ser_no <= ? order by ser_no desc limit 1"),
         {main_comp, number}, QString());
-    if (!before)
-        return before.result();
-    if (before->empty())
+    if (!stored)
+        return stored.result();
+    if (stored->empty())
         return openLatest();
-    return openOrder(before->front().value(0).toString());
+    return openOrder(stored->front().value(0).toString());
 }
 
 // ---------------------------------------------------------------- lines

@@ -160,7 +160,8 @@ public:
     /// The exchange rate the spare-part prices are in.
     float currentRate() const { return m_rate; }
     /// Sets or clears the reviewer, written at once; only without pending
-    /// changes.
+    /// changes. Refused, and the order shown as stored, when it is no longer
+    /// stored as shown (see save).
     Result review(bool reviewed);
 
     // --- saving and deleting
@@ -176,6 +177,11 @@ public:
     /// lock) the services, parts, log, payments, header and the order's
     /// receivable (`stock_m` of kind "維修") are written. The order is then
     /// read again. A failure writes nothing and keeps what was entered.
+    /// A stored order is first held and decided on as shown: deleted
+    /// meanwhile "資料已被其他使用者刪除，請重新查詢！", reviewed meanwhile
+    /// "已審核不可以存檔!", its header or lines saved otherwise meanwhile
+    /// "資料已被其他使用者修改，請重新查詢！"; after these it is shown as
+    /// stored (gone: the one before it).
     Expected<NumberClaim> save();
     /// Delete's guards: "已有收款紀錄不可刪除!" while payments (written or
     /// not) or settled amounts exist; "零件序號資料不為空無法刪除!" while
@@ -183,7 +189,9 @@ public:
     Result checkRemovable() const;
     /// Removes the order with its lines, stock movements and receivable in
     /// one transaction (pending changes dropped) and shows the order before
-    /// it (none: the latest, or a new one).
+    /// it (none: the latest, or a new one). Refused as save() is when the
+    /// order, its settlements included, is no longer stored as shown
+    /// ("已審核不可以刪除!" for one reviewed meanwhile).
     Result remove();
     /// Runs inside the save's and the delete's transaction after the writes;
     /// a refusal rolls everything back (tests).
@@ -221,6 +229,12 @@ private:
     Result openOrder(const QString &number);
     Result openLines(const QString &number);
     Result checkSettledAgain(const QString &number);
+    Expected<bool> holdReceivable(const QString &number);
+    // Whether a write decides on the settlements shown or reads them again.
+    enum class Settled { AsShown, ReadAgain };
+    Result holdShown(const QString &number, const QString &approvedRefusal, Settled settled) const;
+    void showStoredIfShownNoMore(const Result &refusal, const QString &number);
+    Result openStoredOrBefore(const QString &number);
     void installRules();
     Result renumber();
     Result applyRate(double rate);

@@ -1,7 +1,10 @@
 // Asset change slips without a window: numbers, the register moved by a
-// save and restored by a delete, the delete order and the refusals.
+// save and restored by a delete, the delete order, the refusals, and
+// another clerk's review or delete not yet committed.
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "assetfixture.h"
 #include "assets/assetchangerules.h"
@@ -123,6 +126,65 @@ TEST_P(AssetChangeRulesTest, AReviewBlocksSaveAndDelete)
     EXPECT_EQ(assets::deleteChange(db(), kComp, number).message(), QStringLiteral("已審核不可以刪除!"));
     ASSERT_TRUE(assets::writeChangeApproval(db(), kComp, number, QString(), QString()));
     EXPECT_TRUE(assets::deleteChange(db(), kComp, number));
+}
+
+// Another clerk reviews slip S (A1 moved to 甲) or deletes it and has not
+// committed yet when this clerk deletes S, saves its memo or saves a new
+// slip moving A1 to 乙: this clerk waits and decides on what the other
+// committed.
+TEST_P(AssetChangeRulesTest, AReviewOrDeleteAnotherClerkIsCommittingIsWaitedFor)
+{
+    const QString today = QStringLiteral("2024/05/17");
+    struct Case {
+        const char *name;
+        std::function<quelt::Result(qdb::Connection &, const QString &)> other;
+        std::function<quelt::Result(const QString &)> mine;
+        QString refusal;
+        QStringList slips; // for_care0:for_care:for_memo of each slip left
+    };
+    const auto review = [&](qdb::Connection &other, const QString &slip) {
+        return assets::writeChangeApproval(other, kComp, slip, QStringLiteral("主管"), today);
+    };
+    const QString moved = QStringLiteral("王大明:甲:");
+    const Case cases[] = {
+        {"reviewed, then deleted",
+         review,
+         [&](const QString &slip) { return assets::deleteChange(db(), kComp, slip); },
+         QStringLiteral("已審核不可以刪除!"),
+         {moved}},
+        {"reviewed, then its memo saved",
+         review,
+         [&](const QString &slip) {
+             return assets::saveChangeMemo(db(), kComp, slip, QStringLiteral("x"), QStringLiteral("測試員"), today);
+         },
+         QStringLiteral("已審核不可以存檔!"),
+         {moved}},
+        {"deleted, then a new slip saved",
+         [](qdb::Connection &other, const QString &slip) { return assets::deleteChange(other, kComp, slip); },
+         [&](const QString &) {
+             assets::ChangeSlip slip;
+             slip.comp = kComp;
+             slip.number = QStringLiteral("G98110301");
+             slip.date = QStringLiteral("2009/11/03");
+             slip.asset = QStringLiteral("A1");
+             slip.custodian = QStringLiteral("乙");
+             return assets::saveNewChange(db(), slip, QStringLiteral("測試員"), today).result();
+         },
+         QString(),
+         {QStringLiteral("王大明:乙:")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from for_change"));
+        exec(QStringLiteral("update fortune set for_care = ?, for_sdata = '2009/01/01'"), {QStringLiteral("王大明")});
+        const QString slip = save(QStringLiteral("2009/11/02"), QStringLiteral("甲"));
+        const quelt::Result mine = whileAnotherCommits([&](qdb::Connection &other) { return c.other(other, slip); },
+                                                       [&] { return c.mine(slip); });
+        EXPECT_EQ(mine.message(), c.refusal);
+        EXPECT_EQ(rowTexts(QStringLiteral("select for_care0, for_care, for_memo from for_change order by change_no")),
+                  c.slips);
+        EXPECT_EQ(assetText(QStringLiteral("A1"), QStringLiteral("for_care")), c.slips.front().section(':', 1, 1));
+    }
 }
 
 TEST_P(AssetChangeRulesTest, RefusalsWriteNothing)

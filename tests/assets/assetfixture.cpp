@@ -4,6 +4,7 @@
 
 #include "common/globals.h"
 #include "support/testdb.h"
+#include "support/twoclerks.h"
 
 Asset::Asset(const QString &number)
 {
@@ -108,4 +109,18 @@ QStringList AssetTest::rowTexts(const QString &sql, const QVariantList &values)
         out << texts.join(QLatin1Char(':'));
     }
     return out;
+}
+
+quelt::Result AssetTest::whileAnotherCommits(const std::function<quelt::Result(qdb::Connection &)> &theirs,
+                                             const std::function<quelt::Result()> &mine)
+{
+    quelt::Result answer;
+    qtest::whileAnotherHoldsWrites(
+        *m_db,
+        [&](qdb::Connection &other) {
+            const quelt::Result taken = theirs(other);
+            EXPECT_TRUE(taken) << taken.message().toStdString();
+        },
+        [&] { answer = mine(); });
+    return answer;
 }

@@ -6,6 +6,10 @@
 
 #include <QString>
 
+#include <functional>
+
+#include "common/result.h"
+
 #include "support/builders.h"
 #include "support/sessiontest.h"
 
@@ -38,6 +42,11 @@ protected:
     /// Each row of a statement, its values joined by ":" (numbers written
     /// alike on both engines: 144, not 144.0).
     QStringList rowTexts(const QString &sql, const QVariantList &values = {});
+    /// `mine` on this clerk's connection while another clerk has taken
+    /// `theirs` (which must go through) on a connection of its own and not
+    /// yet committed; what `mine` answered.
+    quelt::Result whileAnotherCommits(const std::function<quelt::Result(qdb::Connection &)> &theirs,
+                                      const std::function<quelt::Result()> &mine);
 
     QString m_folder;
 };

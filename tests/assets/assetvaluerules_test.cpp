@@ -1,8 +1,11 @@
 // Revaluation and devaluation slips without a window: numbers of both
 // kinds, the register moved with the rounding, the reversal of the latest
-// slip of its kind, and the refusals.
+// slip of its kind, the refusals, and another clerk's review or delete
+// not yet committed.
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "assetfixture.h"
 #include "assets/assetvaluerules.h"
@@ -115,6 +118,63 @@ TEST_P(AssetValueRulesTest, OfTwoSlipsOnOneDateOnlyTheLaterGoes)
     ASSERT_TRUE(assets::writeValueApproval(db(), kComp, second, QString(), QString()));
     EXPECT_TRUE(assets::deleteValueSlip(db(), kComp, second));
     EXPECT_EQ(values(), QStringLiteral("2100:0:30100:833:2009/11/02:"));
+}
+
+// Another clerk reviews slip S (a revaluation of 5000) or deletes it and
+// has not committed yet when this clerk deletes S, saves its memo or saves
+// a new revaluation of 100: this clerk waits and decides on what the other
+// committed, and the register stays that of the stored slips.
+TEST_P(AssetValueRulesTest, AReviewOrDeleteAnotherClerkIsCommittingIsWaitedFor)
+{
+    const QString reviewer = QStringLiteral("主管");
+    const QString today = QStringLiteral("2024/05/17");
+    struct Case {
+        const char *name;
+        std::function<quelt::Result(qdb::Connection &, const QString &)> other;
+        std::function<quelt::Result(const QString &)> mine;
+        QString refusal;
+        QString memo;
+        QString after;
+    };
+    const auto review = [&](qdb::Connection &other, const QString &slip) {
+        return assets::writeValueApproval(other, kComp, slip, reviewer, today);
+    };
+    const Case cases[] = {
+        {"reviewed, then deleted", review,
+         [&](const QString &slip) { return assets::deleteValueSlip(db(), kComp, slip); },
+         QStringLiteral("已審核不可以刪除!"), QString(), QStringLiteral("7000:0:35000:833:2009/11/02:")},
+        {"reviewed, then its memo saved", review,
+         [&](const QString &slip) {
+             return assets::saveValueMemo(db(), kComp, slip, QStringLiteral("x"), QStringLiteral("測試員"), today);
+         },
+         QStringLiteral("已審核不可以存檔!"), QString(), QStringLiteral("7000:0:35000:833:2009/11/02:")},
+        {"deleted, then a new slip saved",
+         [](qdb::Connection &other, const QString &slip) { return assets::deleteValueSlip(other, kComp, slip); },
+         [&](const QString &) {
+             assets::ValueSlip slip{kComp,
+                                    QStringLiteral("E98110301"),
+                                    QStringLiteral("2009/11/03"),
+                                    QStringLiteral("A1"),
+                                    QStringLiteral("100"),
+                                    {}};
+             return assets::saveNewValueSlip(db(), assets::revaluation(), slip, QStringLiteral("測試員"), today)
+                 .result();
+         },
+         QString(), QString(), QStringLiteral("2100:0:30100:833:2009/11/03:")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from for_re"));
+        exec(QStringLiteral("update fortune set for_re = 2000, for_im = 0, for_nc = 30000, for_rdata = null"));
+        const QString slip = save(assets::revaluation(), QStringLiteral("2009/11/02"), QStringLiteral("5000"));
+        ASSERT_EQ(values(), QStringLiteral("7000:0:35000:833:2009/11/02:"));
+        const quelt::Result mine = whileAnotherCommits([&](qdb::Connection &other) { return c.other(other, slip); },
+                                                       [&] { return c.mine(slip); });
+        EXPECT_EQ(mine.message(), c.refusal);
+        EXPECT_EQ(values(), c.after);
+        EXPECT_EQ(rowTexts(QStringLiteral("select re_memo from for_re where re_no = ?"), {slip}).join(QString()),
+                  c.memo);
+    }
 }
 
 TEST_P(AssetValueRulesTest, RefusalsWriteNothing)

@@ -2,14 +2,18 @@
 // first save with its receivable and stock, a second save updating both in
 // place, the refusals and the voucher question, a save failing half-way,
 // two users numbering new orders of one day, a payment typed on the order
-// while another clerk settles its receivable, and the delete's guards.
+// while another clerk settles its receivable, the delete's guards, and a
+// save or delete of an order another clerk changed since it was shown.
 
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <memory>
 
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "common/pricing.h"
 #include "master/warehousebox.h"
@@ -58,8 +62,8 @@ protected:
     double onHand() { return quelt::stockOnHand(db(), kComp, QStringLiteral("A001"), kStore); }
 
     // A new order of C001 for A001 with a charge of 200, two A001 parts at
-    // 100 and a payment of 30: total 400, open 370.
-    void fillOrder(repair::RepairOrder &order)
+    // 100 and (paid) a payment of 30: total 400, open 370 (400 unpaid).
+    void fillOrder(repair::RepairOrder &order, bool paid = true)
     {
         ASSERT_TRUE(order.typeCustomer(QStringLiteral("C001")));
         ASSERT_TRUE(order.typeProduct(QStringLiteral("A001")));
@@ -67,11 +71,42 @@ protected:
         (void)order.addPart(QStringLiteral("A001"));
         ASSERT_TRUE(order.parts().fieldByName(QStringLiteral("item_q")).setText(QStringLiteral("2")));
         order.recomputeTotals();
-        order.addPayment();
-        order.payments().fieldByName(QStringLiteral("ser_num")).setText(QStringLiteral("30"));
+        if (paid) {
+            order.addPayment();
+            order.payments().fieldByName(QStringLiteral("ser_num")).setText(QStringLiteral("30"));
+        }
         order.addLogEntry();
         order.log().fieldByName(QStringLiteral("item_state")).setText(text("檢修中"));
         order.addLogEntry(); // no state: dropped at the save
+    }
+
+    // The stored order's total (tax free) and its receivable's are those of
+    // its stored charges and parts.
+    void expectTotalsOfStoredRows(const QString &number)
+    {
+        const double charges =
+            scalar(QStringLiteral("select coalesce(sum(item_p), 0) from service_item where ser_no = ?"), {number})
+                .toDouble();
+        const double parts = scalar(QStringLiteral("select coalesce(sum(item_s), 0) from stock_item"
+                                                   " where stock_type = '維修' and stock_no = ?"),
+                                    {number})
+                                 .toDouble();
+        EXPECT_DOUBLE_EQ(
+            scalar(QStringLiteral("select ser_total from service_m where ser_no = ?"), {number}).toDouble(),
+            charges + parts);
+        EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select stock_total from stock_m where stock_type = '維修'"
+                                               " and stock_no = ?"),
+                                {number})
+                             .toDouble(),
+                         charges + parts);
+    }
+
+    QString partQuantities(const QString &number)
+    {
+        return column(QStringLiteral("select item_q from stock_item where stock_type = '維修' and stock_no = ?"
+                                     " order by stock_sn"),
+                      {number})
+            .join(QLatin1Char('/'));
     }
 };
 
@@ -322,6 +357,109 @@ TEST_P(RepairOrderSaveTest, APaymentOnTheOrderAndASettlementOfItAtOnceNeverPayTo
     EXPECT_DOUBLE_EQ(receivable[0][1].toDouble(), 400 - paid);
     EXPECT_DOUBLE_EQ(order[0][0].toDouble(), paid);
     EXPECT_DOUBLE_EQ(order[0][1].toDouble(), 400 - paid);
+}
+
+// Clerk A shows a stored order (a charge of 200, two parts at 100, nothing
+// paid); clerk B, on a connection of its own, then saves a change, reviews,
+// deletes or takes a payment; A, still showing the order as it was, saves
+// another charge or deletes it. A is refused, nothing of A is stored, the
+// stored totals stay those of the stored rows, A is shown the order as
+// stored, and A's same step taken again decides on that.
+TEST_P(RepairOrderSaveTest, AClerkSavesOrDeletesAnOrderOnlyAsItWasShown)
+{
+    enum class Step { Save, Delete };
+    struct Case {
+        const char *name;
+        std::function<quelt::Result(repair::RepairOrder &)> other;
+        Step step;
+        QString refused;
+        QString refusedAgain; // empty: A's step goes through the second time
+    };
+    const QString changed = quelt::kChangedMeanwhile;
+    const auto savesQuantity = [](repair::RepairOrder &b) {
+        typeField(b.parts(), "item_q", QStringLiteral("3"));
+        return b.save().result();
+    };
+    const Case cases[] = {
+        {"a part's quantity saved, then a save", savesQuantity, Step::Save, changed, {}},
+        {"a part's quantity saved, then a delete", savesQuantity, Step::Delete, changed, {}},
+        {"a payment saved, then a delete",
+         [](repair::RepairOrder &b) {
+             b.addPayment();
+             b.payments().fieldByName(QStringLiteral("ser_num")).setText(QStringLiteral("50"));
+             return b.save().result();
+         },
+         Step::Delete, changed, text("已有收款紀錄不可刪除!")},
+        {"reviewed, then a save", [](repair::RepairOrder &b) { return b.review(true); }, Step::Save,
+         text("已審核不可以存檔!"), text("已審核不可以存檔!")},
+        {"reviewed, then a delete", [](repair::RepairOrder &b) { return b.review(true); }, Step::Delete,
+         text("已審核不可以刪除!"), text("已審核不可以刪除!")},
+        {"deleted, then a save",
+         [](repair::RepairOrder &b) { return b.remove(); },
+         Step::Save,
+         quelt::kGoneMeanwhile,
+         {}},
+    };
+    const QString number = QStringLiteral("R1130517001");
+    std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *table : {"service_m", "service_item", "service_his", "service_ar", "stock_m"})
+            exec(QStringLiteral("delete from ") + QLatin1String(table));
+        exec(QStringLiteral("delete from stock_item where stock_type = '維修'"));
+        {
+            repair::RepairOrder order(db());
+            ASSERT_TRUE(order.addNew());
+            fillOrder(order, false);
+            ASSERT_TRUE(order.save());
+        }
+        repair::RepairOrder a(db());
+        ASSERT_TRUE(a.openNumber(number));
+        repair::RepairOrder b(*other);
+        ASSERT_TRUE(b.openNumber(number));
+        const quelt::Result theirs = c.other(b);
+        ASSERT_TRUE(theirs) << theirs.message().toStdString();
+        const bool gone = count(QStringLiteral("select count(*) from service_m")) == 0;
+        const QString storedQuantities = partQuantities(number);
+        const int storedCharges = count(QStringLiteral("select count(*) from service_item"));
+
+        const auto step = [&] {
+            if (c.step == Step::Delete)
+                return a.remove();
+            a.addCharge(text("檢測"), text("開機檢測"));
+            return a.save().result();
+        };
+        const quelt::Result mine = step();
+        EXPECT_EQ(mine.message(), c.refused);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from service_m")), gone ? 0 : 1);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from service_item")), storedCharges);
+        EXPECT_EQ(partQuantities(number), storedQuantities);
+        if (gone) {
+            EXPECT_TRUE(a.isNew()); // no order is left
+            continue;
+        }
+        EXPECT_FALSE(a.hasChanges());
+        expectTotalsOfStoredRows(number);
+        EXPECT_EQ(a.number(), number);
+        EXPECT_EQ(a.charges().recordCount(), storedCharges);
+        EXPECT_DOUBLE_EQ(a.parts().fieldByName(QStringLiteral("item_q")).asDouble(),
+                         storedQuantities.section('/', 0, 0).toDouble());
+        EXPECT_EQ(a.isReviewed(), !b.field("ser_lock").isEmpty());
+
+        // The order shown as stored: A's step again decides on that.
+        const quelt::Result again = step();
+        EXPECT_EQ(again.message(), c.refusedAgain);
+        if (!again || c.step == Step::Delete)
+            continue;
+        expectTotalsOfStoredRows(number);
+        // A's own next save right after is no refusal either.
+        typeField(a.parts(), "item_q", QStringLiteral("4"));
+        const auto next = a.save();
+        ASSERT_TRUE(next) << next.message().toStdString();
+        EXPECT_EQ(partQuantities(number).section('/', 0, 0).toDouble(), 4);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from service_item")), storedCharges + 1);
+        expectTotalsOfStoredRows(number);
+    }
 }
 
 QUELT_INSTANTIATE_ENGINES(RepairOrderSaveTest);

@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "lookups/repairordersearchdialog.h"
 #include "lookups/serialentrydialog.h"
@@ -593,6 +597,70 @@ TEST_P(RepairOrderWindowTest, ThePartToolsWorkOnTheCurrentLine)
     EXPECT_EQ(grid->gridColumn(grid->selectedColumn()).fieldName, QStringLiteral("item_no"));
     order.recomputeTotals();
     EXPECT_EQ(order.parts().recordCount(), 1);
+}
+
+// A quantity typed into the part grid of a stored order another clerk saved
+// otherwise meanwhile: 存檔 is refused and the window shows the order as
+// stored; typed again there, 存檔 stores it with the totals of its lines.
+TEST_P(RepairOrderWindowTest, AQuantityTypedOverAnotherClerksSaveIsRefusedThenStoredWhenTypedAgain)
+{
+    storeStock(QStringLiteral("A001"), 50);
+    QString saved;
+    {
+        repair::RepairOrder order(db());
+        ASSERT_TRUE(order.addNew());
+        ASSERT_TRUE(order.typeCustomer(QStringLiteral("C001")));
+        ASSERT_TRUE(order.typeProduct(QStringLiteral("A001")));
+        (void)order.addPart(QStringLiteral("A001"));
+        const auto claim = order.save();
+        ASSERT_TRUE(claim) << claim.message().toStdString();
+        saved = claim->number;
+    }
+    RepairOrderWindow window;
+    repair::RepairOrder &order = window.order();
+    ASSERT_EQ(order.number(), saved);
+    qui::DBGrid *grid = qtest::focusGridOf(window, window.partGrid());
+    {
+        std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+        repair::RepairOrder clerk(*other);
+        ASSERT_TRUE(clerk.openNumber(saved));
+        ASSERT_TRUE(typeField(clerk.parts(), "item_q", QStringLiteral("3")));
+        ASSERT_TRUE(clerk.save());
+    }
+    const auto storedOrder = [&] {
+        return QStringList{
+            scalar(QStringLiteral("select item_q from stock_item where stock_type = '維修' and stock_no = ?"), {saved})
+                .toString(),
+            scalar(QStringLiteral("select ser_total from service_m where ser_no = ?"), {saved}).toString(),
+            scalar(QStringLiteral("select stock_total from stock_m where stock_type = '維修' and stock_no = ?"),
+                   {saved})
+                .toString()};
+    };
+    const auto asNumbers = [](const QStringList &texts) {
+        std::vector<double> values;
+        for (const QString &t : texts)
+            values.push_back(t.toDouble());
+        return values;
+    };
+
+    ASSERT_TRUE(qtest::typeIntoCell(grid, 0, "item_q", QStringLiteral("2")));
+    EXPECT_DOUBLE_EQ(number(order.header(), "ser_total"), 200);
+    window.toolbar()->saveButton()->click();
+    EXPECT_EQ(lastText(), quelt::kChangedMeanwhile);
+    EXPECT_EQ(asNumbers(storedOrder()), (std::vector<double>{3, 300, 300}));
+    EXPECT_FALSE(order.hasChanges());
+    EXPECT_DOUBLE_EQ(number(order.parts(), "item_q"), 3);
+    EXPECT_DOUBLE_EQ(number(order.header(), "ser_total"), 300);
+
+    script->clear();
+    ASSERT_TRUE(qtest::typeIntoCell(grid, 0, "item_q", QStringLiteral("2")));
+    window.toolbar()->saveButton()->click();
+    EXPECT_TRUE(lastText().isEmpty()) << lastText().toStdString();
+    EXPECT_EQ(asNumbers(storedOrder()), (std::vector<double>{2, 200, 200}));
+    EXPECT_DOUBLE_EQ(
+        scalar(QStringLiteral("select stock_num from stock_item where stock_type = '維修' and stock_no = ?"), {saved})
+            .toDouble(),
+        -2);
 }
 
 QUELT_INSTANTIATE_ENGINES(RepairOrderWindowTest);
