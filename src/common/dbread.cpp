@@ -15,10 +15,10 @@ double storedNumber(const QVariant &value)
 }
 
 Expected<std::vector<QVariantList>> readRows(qdb::Connection &connection, const QString &sql,
-                                             const QVariantList &values, const QString &failure)
+                                             const QVariantList &values, const QString &failure, qdb::Prepare prepare)
 {
     bool ok = false;
-    std::vector<QVariantList> rows = connection.rows(sql, values, &ok);
+    std::vector<QVariantList> rows = connection.rows(sql, values, &ok, prepare);
     if (!ok)
         return Result::refused(failure + QStringLiteral("\n") + connection.lastError());
     return rows;

@@ -20,9 +20,10 @@ namespace quelt {
 double storedNumber(const QVariant &value);
 
 /// The rows of a look-up; refused when the statement fails, with `failure`
-/// followed by the data layer's message.
+/// followed by the data layer's message. `prepare` as qdb::Connection::rows.
 Expected<std::vector<QVariantList>> readRows(qdb::Connection &connection, const QString &sql,
-                                             const QVariantList &values, const QString &failure);
+                                             const QVariantList &values, const QString &failure,
+                                             qdb::Prepare prepare = qdb::Prepare::Reuse);
 
 /// readRows() of rows a save decides from, held till its transaction ends:
 /// PostgreSQL locks them (`for update`, appended to `sql`), SQLite already

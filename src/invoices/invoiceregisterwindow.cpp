@@ -482,7 +482,7 @@ void InvoiceRegisterWindow::loadFromDocuments()
         sql += QStringLiteral(" and stock_type = '進貨'");
     sql += QStringLiteral(" order by stock_ivno asc");
     bool ok = false;
-    const std::vector<QVariantList> documents = mainDb().rows(sql, params, &ok);
+    const std::vector<QVariantList> documents = mainDb().rows(sql, params, &ok, qdb::Prepare::ForValues);
     if (!ok) {
         qui::showDataError(mainDb().lastError());
         return;

@@ -43,7 +43,7 @@ ReportResult runAnalysis(const AnalysisKind &kind, qdb::Connection &db, const Re
     }
     sql += QStringLiteral(" group by finp_acc, finp_accN order by finp_acc, finp_accN");
     bool ok = false;
-    const std::vector<QVariantList> sums = db.rows(sql, values, &ok);
+    const std::vector<QVariantList> sums = db.rows(sql, values, &ok, qdb::Prepare::ForValues);
     if (!ok)
         return ReportResult::failed(db.lastError());
 

@@ -84,7 +84,7 @@ bool writeAccountForm(qdb::Connection &db, std::vector<QStringList> rows, double
 
 bool hasRow(qdb::Connection &db, const QString &sql, const QVariantList &values, bool *ok)
 {
-    return !db.rows(sql, values, ok).empty();
+    return !db.rows(sql, values, ok, qdb::Prepare::ForValues).empty();
 }
 
 QString subClassName(qdb::Connection &db, const QString &comp, const QString &code)
@@ -144,7 +144,8 @@ BalanceSheet computeBalanceSheet(qdb::Connection &db, const ReportInput &in)
                        "group by p.finp_acc, p.finp_accN, p.finp_acct, p.finp_acct1, p.finp_acct2, p.finp_side, "
                        "p.finp_accCN order by p.finp_acct, p.finp_acc")
             .arg(departmentCondition),
-        QVariantList{main_comp, month, kCurrentResultAccount, kPostedKind} + departmentValue, &ok);
+        QVariantList{main_comp, month, kCurrentResultAccount, kPostedKind} + departmentValue, &ok,
+        qdb::Prepare::ForValues);
     if (!ok)
         return failed(ReportResult::failed(db.lastError()));
 
@@ -172,7 +173,7 @@ BalanceSheet computeBalanceSheet(qdb::Connection &db, const ReportInput &in)
                        "group by p.finp_accN, p.finp_acct, p.finp_side")
             .arg(departmentCondition),
         QVariantList{main_comp, QString(month.left(4) + QStringLiteral("/01")), month, kPostedKind} + departmentValue,
-        &ok);
+        &ok, qdb::Prepare::ForValues);
     if (!ok)
         return failed(ReportResult::failed(db.lastError()));
     double result = 0; // a profit is positive

@@ -20,7 +20,7 @@ ReportResult runCashBook(qdb::Connection &db, const ReportInput &in, qdb::Datase
     bool ok = false;
     const std::vector<QVariantList> before = db.rows(
         QStringLiteral("select sum(%1) from fincd where comp = ? and find_dat < ? and find_acct = ?").arg(change),
-        {main_comp, from, kCashAccount}, &ok);
+        {main_comp, from, kCashAccount}, &ok, qdb::Prepare::ForValues);
     if (!ok)
         return ReportResult::failed(db.lastError());
     const double opening = before.empty() ? 0 : before.front().value(0).toDouble();

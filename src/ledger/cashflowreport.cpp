@@ -37,7 +37,7 @@ Expected<double> currentResult(qdb::Connection &db, const QString &to)
         db.rows(QStringLiteral("select sum(finp_dec), sum(finp_cre) from finpos where comp = ? and finp_dat <= ? "
                                "and finp_acct >= '4000' and finp_temp = ? "
                                "group by comp, finp_accN, finp_acct, finp_side"),
-                {main_comp, to, kPostedKind}, &ok);
+                {main_comp, to, kPostedKind}, &ok, qdb::Prepare::ForValues);
     if (!ok)
         return Expected<double>::refused(db.lastError());
     double result = 0;
@@ -81,7 +81,8 @@ Expected<std::vector<QStringList>> computeCashFlow(qdb::Connection &db, const Re
     QVariantList movementValues{main_comp, main_comp};
     addRange(movementSql, movementValues, QStringLiteral("finp_dat"), from, to);
     std::map<QString, double> movements; // debit less credit
-    for (const QVariantList &r : db.rows(movementSql + QStringLiteral(" group by finp_acc"), movementValues, &ok))
+    for (const QVariantList &r :
+         db.rows(movementSql + QStringLiteral(" group by finp_acc"), movementValues, &ok, qdb::Prepare::ForValues))
         movements[r.value(0).toString()] = r.value(1).toDouble() - r.value(2).toDouble();
     if (!ok)
         return Result::refused(db.lastError());

@@ -57,7 +57,7 @@ ReportResult runIncomeStatement(qdb::Connection &db, const ReportInput &in, qdb:
             .arg(where);
     bool ok = false;
     const std::vector<QVariantList> sums =
-        db.rows(sql, QVariantList{from, from, yearStart, yearStart, yearStart} + values, &ok);
+        db.rows(sql, QVariantList{from, from, yearStart, yearStart, yearStart} + values, &ok, qdb::Prepare::ForValues);
     if (!ok)
         return ReportResult::failed(db.lastError());
 

@@ -81,7 +81,7 @@ ReportResult runLedger(LedgerKind kind, qdb::Connection &db, const ReportInput &
     addCondition(accountsSql, accountValues, QStringLiteral("find_dat <="), to);
     accountsSql += QStringLiteral(" group by %1 order by %1").arg(groups);
     bool ok = false;
-    const std::vector<QVariantList> accounts = db.rows(accountsSql, accountValues, &ok);
+    const std::vector<QVariantList> accounts = db.rows(accountsSql, accountValues, &ok, qdb::Prepare::ForValues);
     if (!ok)
         return ReportResult::failed(db.lastError());
     std::vector<QStringList> accountRows;

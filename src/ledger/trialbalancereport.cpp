@@ -41,8 +41,9 @@ std::vector<QVariantList> sums(qdb::Connection &db, const QString &groups, const
                  inRange.arg(QStringLiteral("finpos.finp_dcou")), inRange.arg(QStringLiteral("finpos.finp_cre")),
                  inRange.arg(QStringLiteral("finpos.finp_ccou")), from);
     const QString fromMonth = in.text(QStringLiteral("cda"));
-    return db.rows(
-        sql, {fromMonth, fromMonth, fromMonth, fromMonth, main_comp, in.text(QStringLiteral("cdb")), kPostedKind}, ok);
+    return db.rows(sql,
+                   {fromMonth, fromMonth, fromMonth, fromMonth, main_comp, in.text(QStringLiteral("cdb")), kPostedKind},
+                   ok, qdb::Prepare::ForValues);
 }
 
 QString number(const QVariant &value)

@@ -37,7 +37,7 @@ ReportResult runVoucherCheck(qdb::Connection &db, const ReportInput &in, qdb::Da
                  QStringLiteral("select find_no, find_dat, sum(coalesce(find_tdec, 0)), sum(coalesce(find_tcre, 0)) "
                                 "from fincd where comp = ?")
                      + period + QStringLiteral(" group by find_no, find_dat order by find_no, find_dat"),
-                 values, &ok)) {
+                 values, &ok, qdb::Prepare::ForValues)) {
             const double debit = r.value(2).toDouble(), credit = r.value(3).toDouble();
             if (std::abs(debit - credit) < 0.005)
                 continue;
@@ -50,7 +50,7 @@ ReportResult runVoucherCheck(qdb::Connection &db, const ReportInput &in, qdb::Da
              db.rows(QStringLiteral("select find_no, min(find_dat), count(*) from fincd where comp = ?") + period
                          + QStringLiteral(" and (coalesce(find_acct, '') = '' or coalesce(find_acc, '') = '' or "
                                           "coalesce(find_name, '') = '') group by find_no order by find_no"),
-                     values, &ok))
+                     values, &ok, qdb::Prepare::ForValues))
             rows.push_back({scratchText(r.value(0)), scratchText(r.value(1)), QString::number(r.value(2).toInt())});
     }
     if (!ok)

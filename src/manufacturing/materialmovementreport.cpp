@@ -36,7 +36,7 @@ ReportResult runMovement(qdb::Connection &db, const ReportInput &in, qdb::Datase
              in.text(QStringLiteral("cus2")).trimmed());
     sql += QStringLiteral(" order by item_no, stock_no, stock_sn");
     bool ok = true;
-    const std::vector<QVariantList> lines = db.rows(sql, values, &ok);
+    const std::vector<QVariantList> lines = db.rows(sql, values, &ok, qdb::Prepare::ForValues);
     if (!ok)
         return ReportResult::failed(db.lastError());
     std::vector<QStringList> listed;

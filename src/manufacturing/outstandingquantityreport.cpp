@@ -88,11 +88,13 @@ ReportResult runReading(const Reading &reading, const QString &kind, const QStri
                         const QVariantList &orderValues, qdb::Connection &db, qdb::Dataset &rows)
 {
     bool ok = true;
-    const std::vector<QVariantList> source = db.rows(reading.sourceSql.arg(orders), orderValues, &ok);
+    const std::vector<QVariantList> source =
+        db.rows(reading.sourceSql.arg(orders), orderValues, &ok, qdb::Prepare::ForValues);
     if (!ok)
         return ReportResult::failed(db.lastError());
     QMap<QString, double> settled;
-    for (const QVariantList &r : db.rows(reading.settledSql.arg(orders), reading.settledHead + orderValues, &ok))
+    for (const QVariantList &r :
+         db.rows(reading.settledSql.arg(orders), reading.settledHead + orderValues, &ok, qdb::Prepare::ForValues))
         settled[reading.settledKey(r)] += storedNumber(r.constLast());
     if (!ok)
         return ReportResult::failed(db.lastError());

@@ -34,7 +34,7 @@ ReportResult runStatistics(const StatisticsKind &kind, qdb::Connection &db, cons
             .arg(group);
     broughtValues << filter.dateFrom;
     bool ok = false;
-    const std::vector<QVariantList> brought = db.rows(broughtSql, broughtValues, &ok);
+    const std::vector<QVariantList> brought = db.rows(broughtSql, broughtValues, &ok, qdb::Prepare::ForValues);
     if (!ok)
         return ReportResult::failed(db.lastError());
     std::vector<QStringList> scratchRows;

@@ -30,7 +30,7 @@ Expected<std::vector<QStringList>> bankSums(qdb::Connection &db, const QString &
 {
     bool ok = false;
     const std::vector<QVariantList> sums =
-        db.rows(sql + QStringLiteral(" group by comp, cop_bid order by cop_bid"), values, &ok);
+        db.rows(sql + QStringLiteral(" group by comp, cop_bid order by cop_bid"), values, &ok, qdb::Prepare::ForValues);
     if (!ok)
         return Result::refused(db.lastError());
     std::vector<QStringList> rows;
@@ -60,7 +60,7 @@ ReportResult runPettyCash(qdb::Connection &db, const ReportInput &in, qdb::Datas
         bool ok = false;
         const std::vector<QVariantList> sum =
             db.rows(QStringLiteral("select sum(cash_lamou) from cash where comp = ? and cash_date < ?"),
-                    {main_comp, from}, &ok);
+                    {main_comp, from}, &ok, qdb::Prepare::ForValues);
         if (!ok)
             return ReportResult::failed(db.lastError());
         carried = sum.empty() ? 0 : qRound64(sum.front().value(0).toDouble());
@@ -157,7 +157,7 @@ Result writeForecast(qdb::Connection &db, const QString &day, const QString &ban
     addRange(chequeSql, chequeValues, QStringLiteral("ch_dat2"), QString(), day);
     bool ok = false;
     const std::vector<QVariantList> cheques =
-        db.rows(chequeSql + QStringLiteral(" order by ch_dat1, ch_no2"), chequeValues, &ok);
+        db.rows(chequeSql + QStringLiteral(" order by ch_dat1, ch_no2"), chequeValues, &ok, qdb::Prepare::ForValues);
     if (!ok)
         return Result::refused(db.lastError());
     std::vector<QStringList> chequeRows;

@@ -30,7 +30,7 @@ ReportResult runOpenBalanceSummary(qdb::Connection &db, const ReportInput &in, q
     filter.addConditions(sql, values, Chosen | AccountFilter::ToDate | (broughtForward ? 0 : AccountFilter::FromDate));
     sql += QStringLiteral(" group by stock_ip, stock_cash order by stock_ip, stock_cash");
     bool ok = false;
-    const std::vector<QVariantList> sums = db.rows(sql, values, &ok);
+    const std::vector<QVariantList> sums = db.rows(sql, values, &ok, qdb::Prepare::ForValues);
     if (!ok)
         return ReportResult::failed(db.lastError());
 

@@ -42,7 +42,7 @@ ReportResult runStatement(qdb::Connection &db, const ReportInput &in, qdb::Datas
     addStatementConditions(totalsSql, totalsValues, in, false);
     bool ok = false;
     const std::vector<QVariantList> totals =
-        db.rows(totalsSql + QStringLiteral(" group by stock_m.stock_ip"), totalsValues, &ok);
+        db.rows(totalsSql + QStringLiteral(" group by stock_m.stock_ip"), totalsValues, &ok, qdb::Prepare::ForValues);
     if (!ok)
         return ReportResult::failed(db.lastError());
     std::vector<QStringList> scratchRows;

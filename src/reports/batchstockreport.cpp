@@ -25,7 +25,7 @@ ReportResult runBatchStock(qdb::Connection &db, const ReportInput &in, qdb::Data
     }
     sql += QStringLiteral(" and item_part <> '' group by item_no, item_part order by item_no, item_part");
     bool ok = false;
-    const std::vector<QVariantList> sums = db.rows(sql, values, &ok);
+    const std::vector<QVariantList> sums = db.rows(sql, values, &ok, qdb::Prepare::ForValues);
     if (!ok)
         return ReportResult::failed(db.lastError());
     std::vector<QStringList> rows;

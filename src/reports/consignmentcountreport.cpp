@@ -28,7 +28,7 @@ ReportResult runConsignmentCount(const ConsignmentReportSide &side, qdb::Connect
     const QString totals = consignmentTotalsSql(side, in, values);
     bool ok = true;
     std::vector<QStringList> counted;
-    for (const QVariantList &row : db.rows(totals, values, &ok)) {
+    for (const QVariantList &row : db.rows(totals, values, &ok, qdb::Prepare::ForValues)) {
         const double consigned = storedNumber(row.value(5));
         const double sold = storedNumber(row.value(6));
         const double returned = storedNumber(row.value(7));

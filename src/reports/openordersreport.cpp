@@ -60,7 +60,7 @@ ReportResult runOpenOrders(const QString &orderKind, const OrderSide &side, qdb:
                        "where ")
             + orders + QStringLiteral(" order by stock_item.item_no, stock_m.stock_no, ")
             + lineNumberOrder(QStringLiteral("stock_item")),
-        orderValues, &ok);
+        orderValues, &ok, qdb::Prepare::ForValues);
     if (!ok)
         return ReportResult::failed(db.lastError());
 
@@ -72,7 +72,7 @@ ReportResult runOpenOrders(const QString &orderKind, const OrderSide &side, qdb:
          db.rows(QStringLiteral("select srec_no, item_no, sum(item_q) from stock_item where comp = ? and srec_type = ? "
                                 "and stock_type = ? and srec_no in (select stock_m.stock_no from stock_m where ")
                      + orders + QStringLiteral(") group by srec_no, item_no"),
-                 deliveredValues, &ok))
+                 deliveredValues, &ok, qdb::Prepare::ForValues))
         delivered[remainingKey(row.value(0).toString(), row.value(1).toString(), {}, {})] += row.value(2).toDouble();
     if (!ok)
         return ReportResult::failed(db.lastError());

@@ -70,7 +70,7 @@ bool ScratchRows::appendSelected(const QStringList &columns, const QString &sele
     const QVariantList owner = ownerValues();
     return m_db.exec(insertHead(columns) + QStringLiteral(" select ") + QStringLiteral("?, ").repeated(owner.size())
                          + selectList + u' ' + fromWhere,
-                     owner + values);
+                     owner + values, qdb::Prepare::ForValues);
 }
 
 QString ScratchRows::lastError() const

@@ -31,7 +31,7 @@ ReportResult runStockLedger(qdb::Connection &db, const ReportInput &in, qdb::Dat
     addRange(productSql, productValues, QStringLiteral("item_no"), in.filter.codeFrom, in.filter.codeTo);
     bool ok = false;
     const std::vector<QVariantList> products =
-        db.rows(productSql + QStringLiteral(" order by item_no"), productValues, &ok);
+        db.rows(productSql + QStringLiteral(" order by item_no"), productValues, &ok, qdb::Prepare::ForValues);
     if (!ok)
         return ReportResult::failed(db.lastError());
 
@@ -51,7 +51,8 @@ ReportResult runStockLedger(qdb::Connection &db, const ReportInput &in, qdb::Dat
         sumValues << in.filter.warehouse;
     }
     QHash<QString, Sums> sums;
-    for (const QVariantList &row : db.rows(sumSql + QStringLiteral(" group by item_no"), sumValues, &ok))
+    for (const QVariantList &row :
+         db.rows(sumSql + QStringLiteral(" group by item_no"), sumValues, &ok, qdb::Prepare::ForValues))
         sums.insert(row.value(0).toString(), {row.value(1).toDouble(), row.value(2).toDouble(), row.value(3).toDouble(),
                                               row.value(4).toDouble()});
     if (!ok)

@@ -58,7 +58,7 @@ std::vector<QVariantList> stockSums(qdb::Connection &db, const ReportInput &in, 
     QVariantList values{main_comp, in.filter.dateTo};
     in.filter.addPlaceConditions(sql, values);
     sql += QStringLiteral(" group by %1 order by %1").arg(selected.join(u", "));
-    return db.rows(sql, values, ok);
+    return db.rows(sql, values, ok, qdb::Prepare::ForValues);
 }
 
 ReportResult writeAndShow(qdb::Connection &db, qdb::Dataset &shown, const QString &key, const QStringList &columns,

@@ -84,12 +84,13 @@ ReportResult runVariantMovements(qdb::Connection &db, const ReportInput &in, qdb
         !opened)
         return ReportResult::failed(opened.message());
     bool ok = false;
-    const double movement = wholeSum(db.rows(QStringLiteral("select stock_num") + period, periodValues, &ok));
+    const double movement =
+        wholeSum(db.rows(QStringLiteral("select stock_num") + period, periodValues, &ok, qdb::Prepare::ForValues));
     if (!ok)
         return ReportResult::failed(db.lastError());
     const double opening =
         wholeSum(db.rows(QStringLiteral("select stock_num") + where + QStringLiteral(" and stock_date < ?"),
-                         QVariantList(values) << from, &ok));
+                         QVariantList(values) << from, &ok, qdb::Prepare::ForValues));
     if (!ok)
         return ReportResult::failed(db.lastError());
 

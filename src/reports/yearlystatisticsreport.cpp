@@ -44,11 +44,12 @@ ReportResult runYearlyStatistics(qdb::Connection &db, const ReportInput &in, qdb
     bool ok = true;
     QMap<QString, QMap<QString, double>> byParty;
     for (const QVariantList &row :
-         db.rows(QStringLiteral("select stock_ip") + where + QStringLiteral(" group by stock_ip"), values, &ok))
+         db.rows(QStringLiteral("select stock_ip") + where + QStringLiteral(" group by stock_ip"), values, &ok,
+                 qdb::Prepare::ForValues))
         byParty[row.value(0).toString()];
     if (!ok)
         return ReportResult::failed(db.lastError());
-    for (const QVariantList &row : db.rows(amounts, values, &ok))
+    for (const QVariantList &row : db.rows(amounts, values, &ok, qdb::Prepare::ForValues))
         if (keys.contains(row.value(1).toString()))
             byParty[row.value(0).toString()][row.value(1).toString()] += row.value(2).toDouble();
     if (!ok)

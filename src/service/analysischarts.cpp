@@ -141,7 +141,7 @@ Expected<QList<ChartPoint>> chartPoints(qdb::Connection &db, const QString &comp
     QVariantList values;
     const QString sql = pointsSql(source, company, source.groupings.at(grouping).column, period ? from : QString(),
                                   period ? to : QString(), values);
-    const Expected<std::vector<QVariantList>> rows = readRows(db, sql, values, QString());
+    const Expected<std::vector<QVariantList>> rows = readRows(db, sql, values, QString(), qdb::Prepare::ForValues);
     if (!rows)
         return rows.result();
     QList<ChartPoint> points;

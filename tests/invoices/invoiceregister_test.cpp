@@ -219,6 +219,21 @@ TEST_P(InvoiceRegisterTest, LoadsInvoicedDocumentsOnceAtTheirRate)
     EXPECT_EQ(ds.fieldByName(QStringLiteral("inv_source")).asString(), QStringLiteral("P001"));
 }
 
+// The documents of the period are read planned for the values of each load:
+// on a PostgreSQL session the statement does not stay prepared, where from
+// its sixth load one plan made for any period would serve them.
+TEST_P(InvoiceRegisterTest, TheLoadReadsItsPeriodPlannedForItsValues)
+{
+    if (db().engine() != qdb::Engine::PostgreSQL)
+        GTEST_SKIP() << "the embedded file's planner takes each run's values itself";
+    invoiced(kSale, QStringLiteral("S001"), QStringLiteral("2024/05/03"), QStringLiteral("XY00000002"), 100, 5, 30);
+    InvoiceRegisterWindow w;
+    w.loadButton()->click();
+    ASSERT_EQ(w.invoices().recordCount(), 1);
+    EXPECT_EQ(qtest::keptStatementsReading(db(), {QStringLiteral("stock_m"), QStringLiteral("stock_item")}),
+              QStringList());
+}
+
 TEST_P(InvoiceRegisterTest, FiltersAndHiddenColumns)
 {
     storeEntry(QStringLiteral("銷"), QStringLiteral("三聯式"), QStringLiteral("XY00000001"),

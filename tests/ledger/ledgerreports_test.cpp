@@ -27,6 +27,8 @@
 #include "ledger/ledgerreport.h"
 #include "ledger/monthlyposting.h"
 #include "ledger/openitemledgerreport.h"
+#include "ledger/trialbalancereport.h"
+#include "ledger/vouchercheckreport.h"
 #include "ledger/voucherwindow.h"
 #include "ledger/voucherwriter.h"
 #include "ledgerfixture.h"
@@ -200,6 +202,53 @@ TEST_P(LedgerReportTest, SubsidiaryLedgerOpeningsAndLines)
         EXPECT_EQ(run(LedgerKind::Subsidiary, c.in), c.grid);
         EXPECT_EQ(scratch("report1", "明細", heads), c.accounts);
         EXPECT_EQ(printedLines(lines), c.printed);
+    }
+}
+
+// The statements that sum or list the lines of a range are planned for the
+// values of each run: none stays prepared on a PostgreSQL session, where
+// from its sixth run one plan made for any values would serve every range
+// (for a year's ledger, a sort of every line that spills to disk).
+TEST_P(LedgerReportTest, RangeStatementsArePlannedForTheValuesOfEachRun)
+{
+    if (db().engine() != qdb::Engine::PostgreSQL)
+        GTEST_SKIP() << "the embedded file's planner takes each run's values itself";
+    const auto checking = [](const char *check) {
+        ReportInput in = periodFilters("2024/01/01", "2024/12/31");
+        in.texts.insert(QStringLiteral("check"), S(check));
+        return in;
+    };
+    ReportInput months = periodFilters("2024/01", "2024/12");
+    months.texts.insert(QStringLiteral("det"), QStringLiteral("1"));
+    struct Case {
+        const char *name;
+        ReportDefinition definition;
+        ReportInput in;
+    };
+    const Case cases[] = {
+        {"subsidiary ledger", ledgerDefinition(LedgerKind::Subsidiary), filters("2024/01/01", "2024/12/31")},
+        {"general ledger of a range of parents", ledgerDefinition(LedgerKind::General),
+         filters("2024/01/01", "2024/12/31", "1101", "4111")},
+        {"cash book", cashBookDefinition(), filters("2024/01/01", "2024/12/31")},
+        {"voucher check of balances", voucherCheckDefinition(), checking("balance")},
+        {"voucher check of lines", voucherCheckDefinition(), checking("lines")},
+        {"trial balance", trialBalanceDefinition(), months},
+        {"balance sheet", balanceSheetDefinition(S("一般")), months},
+        {"income statement", incomeStatementDefinition(S("一般")), months},
+        {"income analysis", accountAnalysisDefinition(*AnalysisKind::byWord(S("收入分析"))), months},
+        {"cash flow", cashFlowDefinition(), months},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        qdb::Dataset rows(&db());
+        const ReportResult run = c.definition.run(db(), c.in, rows);
+        ASSERT_TRUE(run.ok()) << run.error.toStdString();
+        if (c.definition.beforePrint) {
+            const Result written = c.definition.beforePrint(db(), c.in);
+            ASSERT_TRUE(written.ok()) << written.message().toStdString();
+        }
+        EXPECT_EQ(qtest::keptStatementsReading(db(), {QStringLiteral("fincd"), QStringLiteral("finpos")}),
+                  QStringList());
     }
 }
 

@@ -275,8 +275,11 @@ TEST_P(VoucherClerksTest, ASaveOrApprovalOverAnotherClerksNewerSaveIsRefusedAndS
 // The opening voucher shown in voucher entry while the opening window posts
 // it, or takes its mark off: voucher entry's save is refused and shows the
 // voucher as stored; saved again, the posted mark stays as the opening
-// window left it.
-TEST_P(VoucherClerksTest, VoucherEntryLeavesTheOpeningVouchersPostedMark)
+// window left it. The refusal and the voucher read again keep a mark written
+// from the screen equal to the stored one here, so whether voucher entry's
+// voucher carries the mark at all is told by
+// VoucherSessionTest.ItsVoucherLeavesTheOpeningsPostedMark.
+TEST_P(VoucherClerksTest, VoucherEntryIsRefusedOverAnOpeningPostedOrUnpostedMeanwhile)
 {
     for (const bool postedFirst : {false, true}) {
         SCOPED_TRACE(postedFirst ? "unposted meanwhile" : "posted meanwhile");

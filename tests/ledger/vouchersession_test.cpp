@@ -3,6 +3,8 @@
 // the balance check, approval, a refused save writing nothing, deleting,
 // and a writer without a window going through its writing part.
 
+#include <memory>
+
 #include "common/globals.h"
 #include "ledger/openingentry.h"
 #include "ledger/vouchersession.h"
@@ -103,19 +105,46 @@ TEST_P(VoucherSessionTest, ANewVoucherIsNumberedCheckedSavedApprovedAndDeleted)
 }
 
 // The voucher voucher entry saves carries no posted mark of the opening
-// voucher: written over an opening posted after it was read, the mark stays.
+// voucher: the opening window posts it or takes the mark off on another
+// connection after the session read it, and the voucher as read, written
+// over it, leaves the mark as the opening window left it. Voucher entry's
+// own save is then refused as changed meanwhile and shows what is stored
+// (VoucherClerksTest), so only a write without that check tells whether the
+// voucher carries the mark it read.
 TEST_P(VoucherSessionTest, ItsVoucherLeavesTheOpeningsPostedMark)
 {
-    ASSERT_NO_FATAL_FAILURE(saveOpeningVoucher());
-    VoucherSession s(db(), kComp);
-    ASSERT_TRUE(*s.open(quelt::kOpeningVoucherNumber));
-    ASSERT_TRUE(quelt::postOpening(db(), kComp).ok());
-    quelt::Voucher v = s.voucher();
-    v.summary = QStringLiteral("期初");
-    ASSERT_TRUE(s.replaceVoucher(v).ok());
-    EXPECT_EQ(rowsText(QStringLiteral("select finm_pre, finm_temp from fincm where comp = ? and finm_no = ?"),
-                       {kComp, quelt::kOpeningVoucherNumber}),
-              QStringList{QStringLiteral("期初|lock")});
+    struct Case {
+        const char *name;
+        bool postedBefore;
+        QString mark;
+    };
+    const Case cases[] = {{"posted meanwhile", false, QStringLiteral("lock")},
+                          {"taken off meanwhile", true, QString()}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetVouchers();
+        exec(QStringLiteral("delete from finpos"));
+        ASSERT_NO_FATAL_FAILURE(saveOpeningVoucher());
+        if (c.postedBefore) {
+            ASSERT_TRUE(quelt::postOpening(db(), kComp).ok());
+        }
+        VoucherSession s(db(), kComp);
+        ASSERT_TRUE(*s.open(quelt::kOpeningVoucherNumber));
+        {
+            std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+            const quelt::Result changed =
+                c.postedBefore ? quelt::unlockOpening(*other, kComp) : quelt::postOpening(*other, kComp);
+            ASSERT_TRUE(changed.ok()) << changed.message().toStdString();
+        }
+        quelt::Voucher v = s.voucher();
+        v.summary = QStringLiteral("期初");
+        ASSERT_TRUE(s.replaceVoucher(v).ok());
+        EXPECT_EQ(rowsText(QStringLiteral("select finm_pre, coalesce(finm_temp, '') from fincm where comp = ? and "
+                                          "finm_no = ?"),
+                           {kComp, quelt::kOpeningVoucherNumber}),
+                  QStringList{QStringLiteral("期初|") + c.mark});
+        EXPECT_EQ(count(QStringLiteral("select count(*) from finpos")), 2); // the "開帳" rows stand
+    }
 }
 
 QUELT_INSTANTIATE_ENGINES(VoucherSessionTest);

@@ -563,6 +563,36 @@ TEST_P(ManufacturingReportTest, MaterialMovementListsLinesWithTheirPartiesAndSou
     }
 }
 
+// The reports' statements that list or sum a range of slips and orders are
+// planned for the values of each run: on a PostgreSQL session none of them
+// stays prepared, where from its sixth run one plan made for any values
+// would serve every range.
+TEST_P(ManufacturingReportTest, RangeStatementsArePlannedForTheValuesOfEachRun)
+{
+    if (db().engine() != qdb::Engine::PostgreSQL)
+        GTEST_SKIP() << "the embedded file's planner takes each run's values itself";
+    const QString processing = S("代工");
+    const struct {
+        const char *name;
+        quelt::ReportDefinition definition;
+        quelt::ReportInput input;
+    } cases[] = {
+        {"material receipts", quelt::manufacturing::materialMovementDefinition(), input(S("進料"))},
+        {"undelivered", quelt::manufacturing::outstandingDefinition(Outstanding::Undelivered, processing),
+         input(processing)},
+        {"unissued", quelt::manufacturing::outstandingDefinition(Outstanding::Unissued, processing), input(processing)},
+        {"unreceived", quelt::manufacturing::outstandingDefinition(Outstanding::Unreceived, processing),
+         input(processing)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const quelt::ReportResult result = run(c.definition, c.input);
+        ASSERT_TRUE(result.ok()) << result.error.toStdString();
+        EXPECT_EQ(qtest::keptStatementsReading(db(), {QStringLiteral("stock_item"), QStringLiteral("stock_m")}),
+                  QStringList());
+    }
+}
+
 // --- The report windows -----------------------------------------------------
 
 TEST_P(ManufacturingReportTest, TheWindowsTitleTheirColumnsByKind)

@@ -6,6 +6,7 @@
 #include "accountreportfixture.h"
 
 #include "receivables/accountstatisticsreport.h"
+#include "receivables/openbalancesummaryreport.h"
 #include "receivables/statementreport.h"
 
 namespace {
@@ -188,6 +189,39 @@ TEST_P(AccountRunTest, ScratchRowsOfOthersStay)
     EXPECT_EQ(count(QStringLiteral("select count(*) from report1 where P01 = '1'")), 3);
     // Another login's total is never joined onto this one's documents.
     EXPECT_EQ(shownRows({QStringLiteral("stock_no"), QStringLiteral("P01")}).value(0), QStringLiteral("S2|1234767"));
+}
+
+// The account reports' statements that sum or list a range of documents
+// are planned for the values of each run: on a PostgreSQL session none of
+// them stays prepared, where from its sixth run one plan made for any
+// values would serve every range.
+TEST_P(AccountRunTest, RangeStatementsArePlannedForTheValuesOfEachRun)
+{
+    if (db().engine() != qdb::Engine::PostgreSQL)
+        GTEST_SKIP() << "the embedded file's planner takes each run's values itself";
+    const quelt::ReportInput period =
+        accountInput(Receivable, QStringLiteral("2024/05/01"), QStringLiteral("2024/05/17"));
+    quelt::ReportInput broughtForward =
+        accountInput(Receivable, QStringLiteral("2024/05/01"), QStringLiteral("2024/05/17"), QString());
+    broughtForward.texts.insert(QStringLiteral("prel"), QStringLiteral("1"));
+    struct Case {
+        const char *name;
+        quelt::ReportDefinition definition;
+        quelt::ReportInput in;
+    };
+    const Case cases[] = {
+        {"statement", quelt::statementDefinition(), period},
+        {"party statistics", quelt::partyStatisticsDefinition(), period},
+        {"salesperson statistics", quelt::salespersonStatisticsDefinition(), period},
+        {"open balances brought forward", quelt::openBalanceSummaryDefinition(), broughtForward},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const quelt::ReportResult result = run(c.definition, c.in);
+        ASSERT_TRUE(result.ok()) << result.error.toStdString();
+        EXPECT_EQ(qtest::keptStatementsReading(db(), {QStringLiteral("stock_m"), QStringLiteral("stock_item")}),
+                  QStringList());
+    }
 }
 
 QUELT_INSTANTIATE_ENGINES(AccountRunTest);

@@ -273,6 +273,44 @@ TEST_P(CashierRunTest, ForecastFilesChequesUnderTheirBanksAndBalancesIncludeTheD
     }
 }
 
+// The cashier reports' statements that sum or list a range of movements
+// and cheques, in the run and in what a print writes, are planned for the
+// values of each run: on a PostgreSQL session none of them stays prepared,
+// where from its sixth run one plan made for any values would serve every
+// range.
+TEST_P(CashierRunTest, RangeStatementsArePlannedForTheValuesOfEachRun)
+{
+    if (db().engine() != qdb::Engine::PostgreSQL)
+        GTEST_SKIP() << "the embedded file's planner takes each run's values itself";
+    const QStringList days{QStringLiteral("cda"), QStringLiteral("cdb")};
+    const quelt::ReportInput period = cashierInput(
+        {{QStringLiteral("cda"), QStringLiteral("2024/05/01")}, {QStringLiteral("cdb"), QStringLiteral("2024/05/17")}},
+        days);
+    struct Case {
+        const char *name;
+        quelt::ReportDefinition definition;
+        quelt::ReportInput in;
+    };
+    const Case cases[] = {
+        {"petty cash", quelt::pettyCashListDefinition(), period},
+        {"bank movements and their opening balances", quelt::bankMovementsDefinition(), period},
+        {"funds forecast", quelt::fundsForecastDefinition(),
+         cashierInput({{QStringLiteral("cda"), QStringLiteral("2024/05/17")}}, {QStringLiteral("cda")})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const quelt::ReportResult result = run(c.definition, c.in);
+        ASSERT_TRUE(result.ok()) << result.error.toStdString();
+        if (c.definition.beforePrint) {
+            const quelt::Result written = c.definition.beforePrint(db(), c.in);
+            ASSERT_TRUE(written.ok()) << written.message().toStdString();
+        }
+        EXPECT_EQ(qtest::keptStatementsReading(
+                      db(), {QStringLiteral("cash"), QStringLiteral("cash_op"), QStringLiteral("che")}),
+                  QStringList());
+    }
+}
+
 QUELT_INSTANTIATE_ENGINES(CashierRunTest);
 
 } // namespace

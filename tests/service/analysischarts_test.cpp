@@ -183,6 +183,27 @@ TEST_P(AnalysisChartTest, EachSourceGivesAPointPerDistinctValue)
     }
 }
 
+// The sums of a period are planned for the values of each reading: on a
+// PostgreSQL session none of them stays prepared, where from its sixth
+// reading one plan made for any values would serve every period.
+TEST_P(AnalysisChartTest, PeriodSumsArePlannedForTheValuesOfEachReading)
+{
+    if (db().engine() != qdb::Engine::PostgreSQL)
+        GTEST_SKIP() << "the embedded file's planner takes each run's values itself";
+    for (const QString &name : quelt::charts::chartNames()) {
+        const quelt::charts::ChartSource *s = quelt::charts::chartSource(name);
+        for (int g = 0; g < s->groupings.size(); ++g) {
+            SCOPED_TRACE(QString(name + QLatin1Char(' ') + s->groupings.at(g).caption).toStdString());
+            points(kMarketingComp, name.toLatin1().constData(), g, QStringLiteral("2024/05/01"),
+                   QStringLiteral("2024/05/31"));
+            EXPECT_EQ(qtest::keptStatementsReading(db(), {QStringLiteral("service_item"), QStringLiteral("stock_item"),
+                                                          QStringLiteral("stock_m"), QStringLiteral("custom"),
+                                                          QStringLiteral("cushis")}),
+                      QStringList());
+        }
+    }
+}
+
 TEST_P(AnalysisChartTest, AnEmptySourceGivesNoPoints)
 {
     for (const QString &name : quelt::charts::chartNames()) {

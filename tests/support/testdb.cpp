@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -363,6 +364,23 @@ std::unique_ptr<qdb::Connection> TestDatabase::connectAgain() const
     if (!c->open(connectionString()))
         ADD_FAILURE() << "connect again: " << c->lastError().toStdString();
     return c;
+}
+
+QStringList keptStatementsReading(qdb::Connection &connection, const QStringList &tables)
+{
+    if (connection.engine() != qdb::Engine::PostgreSQL)
+        return {};
+    bool ok = false;
+    const std::vector<QVariantList> kept =
+        connection.rows(QStringLiteral("select statement from pg_prepared_statements order by prepare_time"), {}, &ok);
+    EXPECT_TRUE(ok) << connection.lastError().toStdString();
+    const QRegularExpression reading(QStringLiteral("\\b(from|join)\\s+(%1)\\b").arg(tables.join(u'|')),
+                                     QRegularExpression::CaseInsensitiveOption);
+    QStringList found;
+    for (const QVariantList &row : kept)
+        if (const QString statement = row.value(0).toString(); reading.match(statement).hasMatch())
+            found << statement;
+    return found;
 }
 
 QString tempDir()

@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <string>
@@ -38,6 +39,11 @@ private:
     QString m_name; // database name (PostgreSQL) or file path (SQLite)
     std::unique_ptr<qdb::Connection> m_connection;
 };
+
+/// The statements kept prepared on `connection`'s PostgreSQL session that
+/// read one of `tables` (named after "from" or "join"); none on SQLite,
+/// whose planner takes each run's values itself.
+QStringList keptStatementsReading(qdb::Connection &connection, const QStringList &tables);
 
 /// A scratch folder removed at the end of the test.
 QString tempDir();

@@ -59,8 +59,13 @@ ConnectionParams parseConnectionString(const QString &connectionString, const QS
 /// or changes the schema, so the same statement with other values costs one
 /// round trip to the server and no parse; the least recently used goes when
 /// more than a few hundred are kept. `Once` prepares for this call only
-/// (a text made for one occasion).
-enum class Prepare { Once, Reuse };
+/// (a text made for one occasion). `ForValues` prepares and plans at each
+/// run for that run's values, never kept: a report's sums or lines of a
+/// range (dates, codes, parties), whose best plan depends on how many rows
+/// the values select. PostgreSQL plans a statement kept on the session once
+/// for all values from its sixth run, and for a range that plan may read and
+/// sort the whole table.
+enum class Prepare { Once, Reuse, ForValues };
 
 /// One open database. Statements always take their values bound; the text
 /// keeps the shape of the system's SQL and is adapted to the engine by

@@ -186,6 +186,38 @@ TEST_P(BoundValuesTest, WritesAreKeptPreparedOnTheServerAndLetGoAfterASchemaChan
     EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from kinds")).toInt(), 4);
 }
 
+// A statement prepared for its values reads and writes as a kept one does;
+// on the server it is planned at each run and never kept on the session,
+// whichever way it goes (the reads through the Qt driver, the writes
+// through libpq), while the same text kept is listed once.
+TEST_P(BoundValuesTest, StatementsForTheirValuesAreNeverKept)
+{
+    const QString insert = QStringLiteral("insert into kinds (k, i) select ?, ? where ? > 0");
+    const QString below = QStringLiteral("select k from kinds where i < ? order by k");
+    const QString sum = QStringLiteral("select sum(i) from kinds where k <= ?");
+    for (int k = 1; k <= 7; ++k) {
+        ASSERT_TRUE(conn().exec(insert, {k, k * 10, k}, qdb::Prepare::ForValues)) << conn().lastError().toStdString();
+        bool ok = false;
+        EXPECT_EQ(int(conn().rows(below, {k * 10 + 1}, &ok, qdb::Prepare::ForValues).size()), k);
+        ASSERT_TRUE(ok) << conn().lastError().toStdString();
+        EXPECT_EQ(conn().scalar(sum, {k}, qdb::Prepare::ForValues).toInt(), 5 * k * (k + 1));
+    }
+    if (!pg())
+        return; // the embedded file keeps its statements in the program
+    // each as the server lists it, its placeholders numbered
+    const auto kept = [this](const char *numbered) {
+        return conn()
+            .scalar(QStringLiteral("select count(*) from pg_prepared_statements where statement like ?"),
+                    {QString(QStringLiteral("%") + QString::fromLatin1(numbered))}, qdb::Prepare::Once)
+            .toInt();
+    };
+    EXPECT_EQ(kept("insert into kinds (k, i) select $1, $2 where $3 > 0"), 0);
+    EXPECT_EQ(kept("select k from kinds where i < $1 order by k"), 0);
+    EXPECT_EQ(kept("select sum(i) from kinds where k <= $1"), 0);
+    ASSERT_EQ(int(conn().rows(below, {100}).size()), 7);
+    EXPECT_EQ(kept("select k from kinds where i < $1 order by k"), 1);
+}
+
 TEST_P(BoundValuesTest, NoMoreStatementsStayPreparedThanAreKept)
 {
     if (!pg())
