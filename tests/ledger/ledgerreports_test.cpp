@@ -246,7 +246,7 @@ TEST_P(LedgerReportTest, RangeStatementsArePlannedForTheValuesOfEachRun)
             ASSERT_TRUE(written.ok()) << written.message().toStdString();
         }
         EXPECT_EQ(qtest::keptStatementsReading(db(), {QStringLiteral("fincd"), QStringLiteral("finpos")}),
-                  QStringList());
+                  std::vector<std::string>());
     }
 }
 

@@ -589,7 +589,7 @@ TEST_P(ManufacturingReportTest, RangeStatementsArePlannedForTheValuesOfEachRun)
         const quelt::ReportResult result = run(c.definition, c.input);
         ASSERT_TRUE(result.ok()) << result.error.toStdString();
         EXPECT_EQ(qtest::keptStatementsReading(db(), {QStringLiteral("stock_item"), QStringLiteral("stock_m")}),
-                  QStringList());
+                  std::vector<std::string>());
     }
 }
 

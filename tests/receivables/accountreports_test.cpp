@@ -220,7 +220,7 @@ TEST_P(AccountRunTest, RangeStatementsArePlannedForTheValuesOfEachRun)
         const quelt::ReportResult result = run(c.definition, c.in);
         ASSERT_TRUE(result.ok()) << result.error.toStdString();
         EXPECT_EQ(qtest::keptStatementsReading(db(), {QStringLiteral("stock_m"), QStringLiteral("stock_item")}),
-                  QStringList());
+                  std::vector<std::string>());
     }
 }
 

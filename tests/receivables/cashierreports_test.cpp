@@ -307,7 +307,7 @@ TEST_P(CashierRunTest, RangeStatementsArePlannedForTheValuesOfEachRun)
         }
         EXPECT_EQ(qtest::keptStatementsReading(
                       db(), {QStringLiteral("cash"), QStringLiteral("cash_op"), QStringLiteral("che")}),
-                  QStringList());
+                  std::vector<std::string>());
     }
 }
 

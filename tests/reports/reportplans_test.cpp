@@ -32,7 +32,8 @@ TEST_P(ReportPlansTest, RangeStatementsArePlannedForTheValuesOfEachRun)
         {"stock distribution", quelt::stockDistributionDefinition(), input()},
         {"batch stock", quelt::batchStockDefinition(), input()},
         {"stock ledger", quelt::stockLedgerDefinition(), input({{"item1", QStringLiteral("A")}})},
-        {"colour and size movements", quelt::colourSizeMovementDefinition(), input({{"itemno", QStringLiteral("A001")}})},
+        {"colour and size movements", quelt::colourSizeMovementDefinition(),
+         input({{"itemno", QStringLiteral("A001")}})},
         {"batch movements", quelt::batchMovementDefinition(), input({{"itemno", QStringLiteral("A001")}})},
         {"serials in stock", quelt::serialQueryDefinition(), input({{"itemno", QStringLiteral("A001")}})},
         {"a serial's history", quelt::serialQueryDefinition(),
@@ -52,7 +53,7 @@ TEST_P(ReportPlansTest, RangeStatementsArePlannedForTheValuesOfEachRun)
         }
         EXPECT_EQ(qtest::keptStatementsReading(
                       db(), {QStringLiteral("stock_item"), QStringLiteral("stock_m"), QStringLiteral("stock_itemsn")}),
-                  QStringList());
+                  std::vector<std::string>());
     }
 }
 
