@@ -10,7 +10,9 @@
 // Each case runs as "查詢" makes it and, in the same iteration on the same
 // connection, its floor: the aggregate and line statements the report
 // cannot do without, run bare through the connection. The time shown is the
-// report's; the counters give the floor and the ratio.
+// report's; the counters give the floor and the ratio. One case times the
+// runs from the tenth on one connection, where PostgreSQL would serve a
+// statement kept on the session by one plan for all values.
 // SQLite always; PostgreSQL when QUELT_BENCH_PG names a scratch database.
 
 #include <QElapsedTimer>
@@ -32,6 +34,7 @@
 #include "ledger/trialbalancereport.h"
 #include "ledger/yearendclosing.h"
 #include "platform/db/dataset.h"
+#include "reports/reportrunner.h"
 #include "../support/benchdatabase.h"
 #include "../support/benchreport.h"
 
@@ -237,6 +240,28 @@ void subsidiaryLedgerOfTheYear(benchmark::State &state, bool pg)
 {
     measure(state, pg, quelt::ledgerDefinition(quelt::LedgerKind::Subsidiary), filters({{"cda", kFrom}, {"cdb", kTo}}),
             ledgerFloor(false, kFrom, kTo, QString()));
+}
+
+/// The subsidiary ledger of the year from its tenth run on one connection
+/// (nine untimed first; PostgreSQL plans a statement kept on the session for
+/// all values from its sixth run), to its first page. Floor: its openings
+/// and the statement of its first page, bare: each planned for its values.
+void subsidiaryLedgerOnItsTenthRun(benchmark::State &state, bool pg)
+{
+    qdb::Connection db;
+    if (!open(state, pg, db))
+        return;
+    QString lines = QStringLiteral(" from fincd where comp = ?");
+    QVariantList lineValues{kComp};
+    quelt::addLikelyRange(db, lines, lineValues, QStringLiteral("find_dat"), kFrom, kTo);
+    const Statement firstPage{
+        QStringLiteral("select * from (select find_dat, find_no, find_acc, find_name, find_pre, find_tdec, find_tcre, "
+                       "find_temp, find_sn%1) paged order by find_acc, find_dat, find_no, find_sn limit 250")
+            .arg(lines),
+        lineValues};
+    qbench::measure(
+        state, db, quelt::ledgerDefinition(quelt::LedgerKind::Subsidiary), filters({{"cda", kFrom}, {"cdb", kTo}}),
+        {ledgerFloor(false, kFrom, kTo, QString()).front(), firstPage}, Then::Nothing, {9, qdb::Prepare::ForValues});
 }
 
 /// The subsidiary ledger of the year and its grid read to the last line.
@@ -468,6 +493,7 @@ void cashFlowOfTheYear(benchmark::State &state, bool pg)
     BENCHMARK(BM_##name##_PostgreSQL)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(rounds())
 
 LEDGER_BENCH(subsidiaryLedgerOfTheYear);
+LEDGER_BENCH(subsidiaryLedgerOnItsTenthRun);
 LEDGER_BENCH(subsidiaryLedgerToTheLastLine);
 LEDGER_BENCH(generalLedgerOfTheYear);
 LEDGER_BENCH(generalLedgerToTheLastLine);

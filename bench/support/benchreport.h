@@ -86,11 +86,21 @@ enum class Then {
     ReadToTheEnd, ///< the grid's rows read to the last line (Ctrl+End)
 };
 
+/// The rounds before the timed ones and how the floor runs.
+struct Warming {
+    /// The report's runs on the connection before the first timed one.
+    int untimedRuns = 1;
+    /// How the floor's statements are prepared: `ForValues` for the SQL
+    /// bare, planned for its values at each run.
+    qdb::Prepare floor = qdb::Prepare::Reuse;
+};
+
 /// Runs the report (and what `then` says) and its floor in each iteration;
 /// the report's time is the iteration's, the floor's and their ratio are
 /// counters; "lines" are the rows the grid holds after the round.
 inline void measure(benchmark::State &state, qdb::Connection &db, const quelt::ReportDefinition &definition,
-                    const quelt::ReportInput &in, const std::vector<Statement> &floor, Then then = Then::Nothing)
+                    const quelt::ReportInput &in, const std::vector<Statement> &floor, Then then = Then::Nothing,
+                    const Warming &warming = {})
 {
     int listed = 0;
     const auto runReport = [&] {
@@ -135,7 +145,7 @@ inline void measure(benchmark::State &state, qdb::Connection &db, const quelt::R
     const auto runFloor = [&] {
         for (const Statement &s : floor) {
             bool ok = false;
-            benchmark::DoNotOptimize(db.rows(s.sql, s.values, &ok));
+            benchmark::DoNotOptimize(db.rows(s.sql, s.values, &ok, warming.floor));
             if (!ok) {
                 state.SkipWithError(db.lastError().toStdString().c_str());
                 return false;
@@ -143,10 +153,14 @@ inline void measure(benchmark::State &state, qdb::Connection &db, const quelt::R
         }
         return true;
     };
-    // Once untimed, so that neither side pays for reading the file cold;
+    // Untimed first, so that neither side pays for reading the file cold;
     // with QUELT_BENCH_FIRST_READ only the floor, so that the first timed
     // round is the process's first read through the report.
-    if ((!qEnvironmentVariableIsSet("QUELT_BENCH_FIRST_READ") && !runReport()) || !runFloor())
+    if (!qEnvironmentVariableIsSet("QUELT_BENCH_FIRST_READ"))
+        for (int run = 0; run < warming.untimedRuns; ++run)
+            if (!runReport())
+                return;
+    if (!runFloor())
         return;
     qint64 reportNs = 0, floorNs = 0, reportCpuNs = 0, floorCpuNs = 0;
     QElapsedTimer timer;

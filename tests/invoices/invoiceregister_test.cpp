@@ -231,7 +231,7 @@ TEST_P(InvoiceRegisterTest, TheLoadReadsItsPeriodPlannedForItsValues)
     w.loadButton()->click();
     ASSERT_EQ(w.invoices().recordCount(), 1);
     EXPECT_EQ(qtest::keptStatementsReading(db(), {QStringLiteral("stock_m"), QStringLiteral("stock_item")}),
-              QStringList());
+              std::vector<std::string>());
 }
 
 TEST_P(InvoiceRegisterTest, FiltersAndHiddenColumns)

@@ -39,6 +39,7 @@
 #include "shell/systools.h"
 #include "shell/mainwindow.h"
 #include "support/printtopdf.h"
+#include "support/reportplans.h"
 
 using namespace quelt;
 
@@ -220,36 +221,20 @@ TEST_P(LedgerReportTest, RangeStatementsArePlannedForTheValuesOfEachRun)
     };
     ReportInput months = periodFilters("2024/01", "2024/12");
     months.texts.insert(QStringLiteral("det"), QStringLiteral("1"));
-    struct Case {
-        const char *name;
-        ReportDefinition definition;
-        ReportInput in;
-    };
-    const Case cases[] = {
-        {"subsidiary ledger", ledgerDefinition(LedgerKind::Subsidiary), filters("2024/01/01", "2024/12/31")},
-        {"general ledger of a range of parents", ledgerDefinition(LedgerKind::General),
-         filters("2024/01/01", "2024/12/31", "1101", "4111")},
-        {"cash book", cashBookDefinition(), filters("2024/01/01", "2024/12/31")},
-        {"voucher check of balances", voucherCheckDefinition(), checking("balance")},
-        {"voucher check of lines", voucherCheckDefinition(), checking("lines")},
-        {"trial balance", trialBalanceDefinition(), months},
-        {"balance sheet", balanceSheetDefinition(S("一般")), months},
-        {"income statement", incomeStatementDefinition(S("一般")), months},
-        {"income analysis", accountAnalysisDefinition(*AnalysisKind::byWord(S("收入分析"))), months},
-        {"cash flow", cashFlowDefinition(), months},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        qdb::Dataset rows(&db());
-        const ReportResult run = c.definition.run(db(), c.in, rows);
-        ASSERT_TRUE(run.ok()) << run.error.toStdString();
-        if (c.definition.beforePrint) {
-            const Result written = c.definition.beforePrint(db(), c.in);
-            ASSERT_TRUE(written.ok()) << written.message().toStdString();
-        }
-        EXPECT_EQ(qtest::keptStatementsReading(db(), {QStringLiteral("fincd"), QStringLiteral("finpos")}),
-                  QStringList());
-    }
+    qtest::expectRangesPlannedForTheirValues(
+        db(),
+        {{"subsidiary ledger", ledgerDefinition(LedgerKind::Subsidiary), filters("2024/01/01", "2024/12/31")},
+         {"general ledger of a range of parents", ledgerDefinition(LedgerKind::General),
+          filters("2024/01/01", "2024/12/31", "1101", "4111")},
+         {"cash book", cashBookDefinition(), filters("2024/01/01", "2024/12/31")},
+         {"voucher check of balances", voucherCheckDefinition(), checking("balance")},
+         {"voucher check of lines", voucherCheckDefinition(), checking("lines")},
+         {"trial balance", trialBalanceDefinition(), months},
+         {"balance sheet", balanceSheetDefinition(S("一般")), months},
+         {"income statement", incomeStatementDefinition(S("一般")), months},
+         {"income analysis", accountAnalysisDefinition(*AnalysisKind::byWord(S("收入分析"))), months},
+         {"cash flow", cashFlowDefinition(), months}},
+        {QStringLiteral("fincd"), QStringLiteral("finpos")});
 }
 
 TEST_P(LedgerReportTest, GeneralLedgerPerParentAndAVoucherSavedAfterPosting)

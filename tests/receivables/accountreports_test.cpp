@@ -8,6 +8,7 @@
 #include "receivables/accountstatisticsreport.h"
 #include "receivables/openbalancesummaryreport.h"
 #include "receivables/statementreport.h"
+#include "support/reportplans.h"
 
 namespace {
 
@@ -204,24 +205,13 @@ TEST_P(AccountRunTest, RangeStatementsArePlannedForTheValuesOfEachRun)
     quelt::ReportInput broughtForward =
         accountInput(Receivable, QStringLiteral("2024/05/01"), QStringLiteral("2024/05/17"), QString());
     broughtForward.texts.insert(QStringLiteral("prel"), QStringLiteral("1"));
-    struct Case {
-        const char *name;
-        quelt::ReportDefinition definition;
-        quelt::ReportInput in;
-    };
-    const Case cases[] = {
-        {"statement", quelt::statementDefinition(), period},
-        {"party statistics", quelt::partyStatisticsDefinition(), period},
-        {"salesperson statistics", quelt::salespersonStatisticsDefinition(), period},
-        {"open balances brought forward", quelt::openBalanceSummaryDefinition(), broughtForward},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const quelt::ReportResult result = run(c.definition, c.in);
-        ASSERT_TRUE(result.ok()) << result.error.toStdString();
-        EXPECT_EQ(qtest::keptStatementsReading(db(), {QStringLiteral("stock_m"), QStringLiteral("stock_item")}),
-                  QStringList());
-    }
+    qtest::expectRangesPlannedForTheirValues(
+        db(),
+        {{"statement", quelt::statementDefinition(), period},
+         {"party statistics", quelt::partyStatisticsDefinition(), period},
+         {"salesperson statistics", quelt::salespersonStatisticsDefinition(), period},
+         {"open balances brought forward", quelt::openBalanceSummaryDefinition(), broughtForward}},
+        {QStringLiteral("stock_m"), QStringLiteral("stock_item")});
 }
 
 QUELT_INSTANTIATE_ENGINES(AccountRunTest);

@@ -9,6 +9,7 @@
 #include "common/globals.h"
 #include "receivables/cashierreports.h"
 #include "receivables/chequereports.h"
+#include "support/reportplans.h"
 
 namespace {
 
@@ -282,33 +283,16 @@ TEST_P(CashierRunTest, RangeStatementsArePlannedForTheValuesOfEachRun)
 {
     if (db().engine() != qdb::Engine::PostgreSQL)
         GTEST_SKIP() << "the embedded file's planner takes each run's values itself";
-    const QStringList days{QStringLiteral("cda"), QStringLiteral("cdb")};
     const quelt::ReportInput period = cashierInput(
         {{QStringLiteral("cda"), QStringLiteral("2024/05/01")}, {QStringLiteral("cdb"), QStringLiteral("2024/05/17")}},
-        days);
-    struct Case {
-        const char *name;
-        quelt::ReportDefinition definition;
-        quelt::ReportInput in;
-    };
-    const Case cases[] = {
-        {"petty cash", quelt::pettyCashListDefinition(), period},
-        {"bank movements and their opening balances", quelt::bankMovementsDefinition(), period},
-        {"funds forecast", quelt::fundsForecastDefinition(),
-         cashierInput({{QStringLiteral("cda"), QStringLiteral("2024/05/17")}}, {QStringLiteral("cda")})},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const quelt::ReportResult result = run(c.definition, c.in);
-        ASSERT_TRUE(result.ok()) << result.error.toStdString();
-        if (c.definition.beforePrint) {
-            const quelt::Result written = c.definition.beforePrint(db(), c.in);
-            ASSERT_TRUE(written.ok()) << written.message().toStdString();
-        }
-        EXPECT_EQ(qtest::keptStatementsReading(
-                      db(), {QStringLiteral("cash"), QStringLiteral("cash_op"), QStringLiteral("che")}),
-                  QStringList());
-    }
+        {QStringLiteral("cda"), QStringLiteral("cdb")});
+    qtest::expectRangesPlannedForTheirValues(
+        db(),
+        {{"petty cash", quelt::pettyCashListDefinition(), period},
+         {"bank movements and their opening balances", quelt::bankMovementsDefinition(), period},
+         {"funds forecast", quelt::fundsForecastDefinition(),
+          cashierInput({{QStringLiteral("cda"), QStringLiteral("2024/05/17")}}, {QStringLiteral("cda")})}},
+        {QStringLiteral("cash"), QStringLiteral("cash_op"), QStringLiteral("che")});
 }
 
 QUELT_INSTANTIATE_ENGINES(CashierRunTest);

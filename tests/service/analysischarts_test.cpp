@@ -199,7 +199,7 @@ TEST_P(AnalysisChartTest, PeriodSumsArePlannedForTheValuesOfEachReading)
             EXPECT_EQ(qtest::keptStatementsReading(db(), {QStringLiteral("service_item"), QStringLiteral("stock_item"),
                                                           QStringLiteral("stock_m"), QStringLiteral("custom"),
                                                           QStringLiteral("cushis")}),
-                      QStringList());
+                      std::vector<std::string>());
         }
     }
 }

@@ -366,7 +366,7 @@ std::unique_ptr<qdb::Connection> TestDatabase::connectAgain() const
     return c;
 }
 
-QStringList keptStatementsReading(qdb::Connection &connection, const QStringList &tables)
+std::vector<std::string> keptStatementsReading(qdb::Connection &connection, const QStringList &tables)
 {
     if (connection.engine() != qdb::Engine::PostgreSQL)
         return {};
@@ -376,10 +376,10 @@ QStringList keptStatementsReading(qdb::Connection &connection, const QStringList
     EXPECT_TRUE(ok) << connection.lastError().toStdString();
     const QRegularExpression reading(QStringLiteral("\\b(from|join)\\s+(%1)\\b").arg(tables.join(u'|')),
                                      QRegularExpression::CaseInsensitiveOption);
-    QStringList found;
+    std::vector<std::string> found;
     for (const QVariantList &row : kept)
         if (const QString statement = row.value(0).toString(); reading.match(statement).hasMatch())
-            found << statement;
+            found.push_back(statement.toStdString());
     return found;
 }
 

@@ -41,9 +41,10 @@ private:
 };
 
 /// The statements kept prepared on `connection`'s PostgreSQL session that
-/// read one of `tables` (named after "from" or "join"); none on SQLite,
-/// whose planner takes each run's values itself.
-QStringList keptStatementsReading(qdb::Connection &connection, const QStringList &tables);
+/// read one of `tables` (named after "from" or "join"), as UTF-8 so that a
+/// failure prints them; none on SQLite, whose planner takes each run's
+/// values itself.
+std::vector<std::string> keptStatementsReading(qdb::Connection &connection, const QStringList &tables);
 
 /// A scratch folder removed at the end of the test.
 QString tempDir();
