@@ -40,8 +40,8 @@ int columnWidth(QStringView table, QStringView column)
     for (const TableWidths &t : kTables) {
         if (!named(t.table, table))
             continue;
-        const auto apart = std::find_if(t.columns.begin(), t.columns.end(),
-                                        [&](const auto &c) { return named(c.first, column); });
+        const auto apart =
+            std::find_if(t.columns.begin(), t.columns.end(), [&](const auto &c) { return named(c.first, column); });
         return apart == t.columns.end() ? t.width : apart->second;
     }
     return 0;
@@ -50,7 +50,8 @@ int columnWidth(QStringView table, QStringView column)
 bool fitsWidth(QStringView value, int width)
 {
     // A pair is two units of a QString but one character.
-    return width <= 0 || value.size() <= width || (value.size() <= 2 * width && characterCount(value) <= width);
+    return width <= 0 || value.size() <= width
+           || (value.size() <= 2 * qsizetype(width) && characterCount(value) <= width);
 }
 
 QString tooLongMessage(const QString &place, QStringView value, int width, const QString &consequence)

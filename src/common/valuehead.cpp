@@ -25,7 +25,9 @@ QString valueHead(QStringView value)
             c = u' ';
     if (end == value.size())
         return head;
-    return head + QStringLiteral("…(共 %1 字)").arg(QLocale(QLocale::Chinese, QLocale::Taiwan).toString(qlonglong(characterCount(value))));
+    return head
+           + QStringLiteral("…(共 %1 字)")
+                 .arg(QLocale(QLocale::Chinese, QLocale::Taiwan).toString(qlonglong(characterCount(value))));
 }
 
 } // namespace quelt

@@ -1334,8 +1334,11 @@ Result DocumentSession::holdShown(const QString &number, Change change)
                                                         : QStringLiteral("已審核不可以存檔!")};
     const auto own = [](const qdb::Dataset &rows) { return ShownList{&rows, rows.sql(), rows.params()}; };
     return holdAsShown(*m_db, record,
-                       {{&m_header, headerStatement(numberCondition(), false), key, true}, own(m_lines), own(m_parts),
-                        own(m_money), own(m_settlements)});
+                       {{&m_header, headerStatement(numberCondition(), false), key, true},
+                        own(m_lines),
+                        own(m_parts),
+                        own(m_money),
+                        own(m_settlements)});
 }
 
 // A refusal because the document is no longer as shown drops the edits and

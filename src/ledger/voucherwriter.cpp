@@ -326,9 +326,10 @@ Result keptAsShown(qdb::Connection &connection, const QVariantList &key, std::in
 
 bool refusedAsChangedMeanwhile(const Result &refusal)
 {
-    static const QStringList meanwhile{kChangedMeanwhile, kGoneMeanwhile, QStringLiteral("已審核不可以存檔!"),
-                                       QStringLiteral("已拋轉傳票不刪除！")};
-    return !refusal && meanwhile.contains(refusal.message());
+    // A delete refused for its approval keeps the voucher shown as it is.
+    if (refusal.message() == QStringLiteral("已審核不可以刪除!"))
+        return false;
+    return refusedAsShownNoMore(refusal) || (!refusal && refusal.message() == QStringLiteral("已拋轉傳票不刪除！"));
 }
 
 Result setShownMark(qdb::Connection &connection, const QString &update, const QVariantList &values,

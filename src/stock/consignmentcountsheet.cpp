@@ -396,7 +396,8 @@ Result ConsignmentCountSheet::holdShown(const QString &approvedRefusal) const
                        {{QStringLiteral("stock_m2"), main_comp, m_kind.word, number()},
                         QStringLiteral("select stock_lock from stock_m2 where comp = ? and stock_type = ? and "
                                        "stock_no = ?"),
-                        key, approvedRefusal},
+                        key,
+                        approvedRefusal},
                        {{&m_header, m_header.sql(), m_header.params()}, {&m_lines, m_lines.sql(), m_lines.params()}});
 }
 

@@ -23,9 +23,9 @@ TEST_P(ColumnWidthsSchema, EveryColumnGivenAWidthApartIsInItsTable)
     for (const auto &c : columns) {
         SCOPED_TRACE(std::string(c.table) + "." + c.column);
         bool ok = false;
-        db.connection().rows(QStringLiteral("select %1 from %2 where 1 = 0").arg(QLatin1String(c.column),
-                                                                               QLatin1String(c.table)),
-                             {}, &ok);
+        db.connection().rows(
+            QStringLiteral("select %1 from %2 where 1 = 0").arg(QLatin1String(c.column), QLatin1String(c.table)), {},
+            &ok);
         EXPECT_TRUE(ok);
         EXPECT_NE(quelt::columnWidth(QString::fromLatin1(c.table), QString::fromLatin1(c.column)), 50)
             << "given no width apart";

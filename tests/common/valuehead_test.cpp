@@ -48,12 +48,12 @@ TEST(ColumnWidths, TheWidthsOfTheColumnsOutsideFilesFill)
         const char *column;
         int width;
     } cases[] = {
-        {"stock_m", "stock_add1", 50},    {"stock_m", "stock_no", 50},     {"STOCK_M", "Stock_Add1", 50},
-        {"stock_m", "stock_memo1", 255},  {"stock_m", "stock_memo3", 255}, {"stock_item", "item_no", 50},
-        {"stock_item", "item_memo", 50},  {"custom", "cus_no", 20},        {"custom", "cus_fname", 50},
-        {"custom", "cus_att", 120},       {"custom", "cus_add", 255},      {"custom", "cus_add1", 255},
-        {"custom", "cus_memo", 0},        {"custom", "cus_acct", 0},       {"report1", "P01", 50},
-        {"report1", "P15", 50},           {"item", "item_web", 0},
+        {"stock_m", "stock_add1", 50},   {"stock_m", "stock_no", 50},     {"STOCK_M", "Stock_Add1", 50},
+        {"stock_m", "stock_memo1", 255}, {"stock_m", "stock_memo3", 255}, {"stock_item", "item_no", 50},
+        {"stock_item", "item_memo", 50}, {"custom", "cus_no", 20},        {"custom", "cus_fname", 50},
+        {"custom", "cus_att", 120},      {"custom", "cus_add", 255},      {"custom", "cus_add1", 255},
+        {"custom", "cus_memo", 0},       {"custom", "cus_acct", 0},       {"report1", "P01", 50},
+        {"report1", "P15", 50},          {"item", "item_web", 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.table) + "." + c.column);

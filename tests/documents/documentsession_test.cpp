@@ -323,24 +323,36 @@ TEST_P(DocumentClerksTest, AWriteOverAnotherClerksNewerSaveIsRefusedAndShowsIt)
     using Act = std::function<void(DocumentSession &)>;
     struct Case {
         const char *name;
-        Act first;                     // clerk A, saved
-        Act second;                    // clerk B, from the screen it had
+        Act first;  // clerk A, saved
+        Act second; // clerk B, from the screen it had
         int paymentsOfA;
         std::vector<double> afterB; // stored net .. open once B typed again
         QStringList linesAfterB;
     };
     const Case cases[] = {
-        {"different lines", [](DocumentSession &s) { typeQuantityOn(s, 1, "5"); },
-         [](DocumentSession &s) { typeQuantityOn(s, 2, "3"); }, 0, {4900, 245, 0, 5145, 0, 0, 5145},
+        {"different lines",
+         [](DocumentSession &s) { typeQuantityOn(s, 1, "5"); },
+         [](DocumentSession &s) { typeQuantityOn(s, 2, "3"); },
+         0,
+         {4900, 245, 0, 5145, 0, 0, 5145},
          {"5 x 2500", "3 x 2400"}},
-        {"a charge", [](DocumentSession &s) { setCharge(s, 100); },
-         [](DocumentSession &s) { typeQuantityOn(s, 1, "6"); }, 0, {4600, 230, 100, 4930, 0, 0, 4930},
+        {"a charge",
+         [](DocumentSession &s) { setCharge(s, 100); },
+         [](DocumentSession &s) { typeQuantityOn(s, 1, "6"); },
+         0,
+         {4600, 230, 100, 4930, 0, 0, 4930},
          {"6 x 3000", "2 x 1600"}},
-        {"payments", [](DocumentSession &s) { takePayment(s, 100); },
-         [](DocumentSession &s) { takePayment(s, 200); }, 1, {3600, 180, 0, 3780, 300, 0, 3480},
+        {"payments",
+         [](DocumentSession &s) { takePayment(s, 100); },
+         [](DocumentSession &s) { takePayment(s, 200); },
+         1,
+         {3600, 180, 0, 3780, 300, 0, 3480},
          {"4 x 2000", "2 x 1600"}},
-        {"the same line", [](DocumentSession &s) { typeQuantityOn(s, 1, "2"); },
-         [](DocumentSession &s) { typeQuantityOn(s, 1, "3"); }, 0, {3100, 155, 0, 3255, 0, 0, 3255},
+        {"the same line",
+         [](DocumentSession &s) { typeQuantityOn(s, 1, "2"); },
+         [](DocumentSession &s) { typeQuantityOn(s, 1, "3"); },
+         0,
+         {3100, 155, 0, 3255, 0, 0, 3255},
          {"3 x 1500", "2 x 1600"}},
     };
     const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
@@ -363,7 +375,8 @@ TEST_P(DocumentClerksTest, AWriteOverAnotherClerksNewerSaveIsRefusedAndShowsIt)
             EXPECT_EQ(refused.result.message(), kChanged);
             EXPECT_EQ(storedFigures(kind, stockNo), asA);
             EXPECT_EQ(storedLines(kind, stockNo), linesAsA);
-            EXPECT_EQ(number("select count(*) from acct_stock where comp = ? and stock_type = ? and stock_no = ?", {kComp, kind.word, stockNo}),
+            EXPECT_EQ(number("select count(*) from acct_stock where comp = ? and stock_type = ? and stock_no = ?",
+                             {kComp, kind.word, stockNo}),
                       c.paymentsOfA);
             // B shows the document as stored, its own change gone.
             EXPECT_FALSE(b.headerEditing() || b.linesEditing() || b.moneyEditing());
@@ -414,7 +427,9 @@ TEST_P(DocumentClerksTest, AnApprovalMeanwhileStopsASaveADeleteAndAnotherApprova
         ASSERT_TRUE(d.openNumber(stockNo));
         ASSERT_TRUE(b.approve(QStringLiteral("審核員"), QStringLiteral("2024/05/17")));
         EXPECT_EQ(d.remove().message(), QStringLiteral("已審核不可以刪除!"));
-        EXPECT_EQ(number("select count(*) from stock_m where comp = ? and stock_type = ? and stock_no = ?", {kComp, kind.word, stockNo}), 1);
+        EXPECT_EQ(number("select count(*) from stock_m where comp = ? and stock_type = ? and stock_no = ?",
+                         {kComp, kind.word, stockNo}),
+                  1);
         EXPECT_EQ(storedLines(kind, stockNo), (QStringList{"4 x 2000", "2 x 1600"}));
 
         // An approval of what another clerk has since saved otherwise.
@@ -425,7 +440,8 @@ TEST_P(DocumentClerksTest, AnApprovalMeanwhileStopsASaveADeleteAndAnotherApprova
         saved(b);
         EXPECT_EQ(e.approve(QStringLiteral("測試員"), QStringLiteral("2024/05/17")).message(), kChanged);
         EXPECT_FALSE(e.isApproved());
-        EXPECT_EQ(db().scalar(QStringLiteral("select stock_lock from stock_m where comp = ? and stock_type = ? and stock_no = ?"),
+        EXPECT_EQ(db().scalar(QStringLiteral(
+                                  "select stock_lock from stock_m where comp = ? and stock_type = ? and stock_no = ?"),
                               {kComp, kind.word, stockNo})
                       .toString(),
                   QString());
@@ -477,8 +493,12 @@ TEST_P(DocumentClerksTest, ADeleteOverAnotherClerksSaveIsRefusedAndOwnSavesGoOn)
         ASSERT_TRUE(a.reopen());
         ASSERT_EQ(a.number(), stockNo);
         EXPECT_TRUE(a.remove());
-        EXPECT_EQ(number("select count(*) from stock_m where comp = ? and stock_type = ? and stock_no = ?", {kComp, kind.word, stockNo}), 0);
-        EXPECT_EQ(number("select count(*) from stock_item where comp = ? and stock_type = ? and stock_no = ?", {kComp, kind.word, stockNo}), 0);
+        EXPECT_EQ(number("select count(*) from stock_m where comp = ? and stock_type = ? and stock_no = ?",
+                         {kComp, kind.word, stockNo}),
+                  0);
+        EXPECT_EQ(number("select count(*) from stock_item where comp = ? and stock_type = ? and stock_no = ?",
+                         {kComp, kind.word, stockNo}),
+                  0);
     }
 }
 
@@ -498,10 +518,11 @@ TEST_P(DocumentClerksTest, OfTwoSavesAtOnceOneIsStoredTheOtherRefused)
         bothLoaded();
         results[size_t(clerk)] = s.save().result;
     });
-    ASSERT_NE(results[0].ok(), results[1].ok()) << results[0].message().toStdString() << " / "
-                                                << results[1].message().toStdString();
+    ASSERT_NE(results[0].ok(), results[1].ok())
+        << results[0].message().toStdString() << " / " << results[1].message().toStdString();
     EXPECT_EQ(results[results[0].ok() ? 1 : 0].message(), kChanged);
-    const QStringList lines = results[0].ok() ? QStringList{"5 x 2500", "2 x 1600"} : QStringList{"4 x 2000", "3 x 2400"};
+    const QStringList lines =
+        results[0].ok() ? QStringList{"5 x 2500", "2 x 1600"} : QStringList{"4 x 2000", "3 x 2400"};
     EXPECT_EQ(storedLines(kind, stockNo), lines);
     EXPECT_DOUBLE_EQ(storedFigures(kind, stockNo).at(0), storedNet(kind, stockNo));
 

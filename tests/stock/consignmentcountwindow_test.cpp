@@ -405,7 +405,8 @@ TEST_P(ConsignmentCountWindowTest, ASaveOverAnotherClerksNewerSaveIsRefusedAndSh
     };
     const auto expectShownAsStored = [&] {
         const std::vector<QVariantList> stored = db().rows(
-            QStringLiteral("select item_q5, item_q6 from stock_item2 where comp = ? and stock_type = ? and stock_no = ?"),
+            QStringLiteral(
+                "select item_q5, item_q6 from stock_item2 where comp = ? and stock_type = ? and stock_no = ?"),
             key);
         ASSERT_EQ(stored.size(), 1u);
         EXPECT_DOUBLE_EQ(stored[0].value(0).toDouble(), 4);

@@ -294,7 +294,9 @@ std::optional<bool> Dataset::storesRowsAsRead(const QString &sql, const QVariant
     // one still; rows added were never read.
     std::vector<const Values *> read;
     read.reserve(d->rows.size());
-    const Row *current = d->editRow ? d->editRow : d->cur >= 0 && d->cur < int(d->view.size()) ? d->view[d->cur] : nullptr;
+    const Row *current = d->editRow                                    ? d->editRow
+                         : d->cur >= 0 && d->cur < int(d->view.size()) ? d->view[d->cur]
+                                                                       : nullptr;
     for (const RowPtr &row : d->rows)
         if (row->status != RowStatus::Inserted && (!currentOnly || row.get() == current))
             read.push_back(row->original ? row->original.get() : &row->values);
