@@ -1049,7 +1049,8 @@ Result DocumentSession::writeDocument(const QString &number, bool deleting)
     if (!deleting)
         if (Result deposits = checkRemovedDeposits(); !deposits)
             return deposits;
-    // A delete decided on what was shown before it read the document again.
+    // A save decides here on what was shown; a delete did before it read
+    // the document again.
     if (!deleting && !isNew())
         if (Result held = holdShown(m_currentNumber, Change::Save); !held)
             return held;

@@ -154,15 +154,29 @@ bool appendServerBytes(std::string &row, const QVariant &value, FieldType type)
     return false;
 }
 
+// The data fields lead the fields: how many there are.
+size_t dataFieldCount(const std::vector<std::unique_ptr<Field>> &fields)
+{
+    size_t data = 0;
+    while (data < fields.size() && fields[data]->kind() == FieldKind::Data)
+        ++data;
+    return data;
+}
+
+// `sql` as read inside a save: held till its transaction ends on the server
+// (SQLite's transaction holds the file already).
+QString heldStatement(const QString &sql, bool hold, Engine engine)
+{
+    return hold && engine == Engine::PostgreSQL ? sql + QStringLiteral(" for update") : sql;
+}
+
 } // namespace
 
 bool Dataset::Private::sameRows(const std::vector<RowPtr> &read) const
 {
     if (read.size() != rows.size())
         return false;
-    size_t data = 0;
-    while (data < fields.size() && fields[data]->m_kind == FieldKind::Data)
-        ++data;
+    const size_t data = dataFieldCount(fields);
     for (size_t r = 0; r < rows.size(); ++r) {
         const Values &held = rows[r]->values;
         const Values &now = read[r]->values;
@@ -229,7 +243,7 @@ std::optional<bool> Dataset::Private::storedDigestMatches(const std::vector<cons
             columns << quoteName(f->m_name);
         }
     const bool server = conn->engine() == Engine::PostgreSQL;
-    const QString selected = hold && server ? sql + QStringLiteral(" for update") : sql;
+    const QString selected = heldStatement(sql, hold, conn->engine());
     QString statement;
     QVariant heldCount, heldDigest;
     if (!server) {
@@ -304,13 +318,9 @@ std::optional<bool> Dataset::storesRowsAsRead(const QString &sql, const QVariant
         return true;
     // Told apart value by value: a value the database keeps in another form
     // than the one read (a number kept as text) is no change.
-    size_t data = 0;
-    while (data < d->fields.size() && d->fields[data]->m_kind == FieldKind::Data)
-        ++data;
-    const bool server = d->conn->engine() == Engine::PostgreSQL;
+    const size_t data = dataFieldCount(d->fields);
     bool ok = false;
-    std::vector<QVariantList> stored =
-        d->conn->rows(hold && server ? sql + QStringLiteral(" for update") : sql, params, &ok);
+    std::vector<QVariantList> stored = d->conn->rows(heldStatement(sql, hold, d->conn->engine()), params, &ok);
     if (!ok)
         return std::nullopt;
     if (stored.size() != read.size())
