@@ -16,6 +16,7 @@ namespace {
 
 const QString kWhole = QStringLiteral("%.0f");
 const QString kDuplicateNumber = QStringLiteral("財產編號重覆!");
+const QString kReadFailure = QStringLiteral("財產資料讀取失敗!");
 
 double whole(double value)
 {
@@ -94,14 +95,15 @@ void putFigures(qdb::Dataset &assets, const Figures &figures)
     put(assets, "for_br", figures.perPeriod);
 }
 
-void putRebuiltFigures(qdb::Dataset &assets, const LineSums &sums)
+RebuiltFigures rebuiltFigures(const StoredFigures &stored, const LineSums &sums)
 {
-    put(assets, "for_odata", sums.periods);
-    put(assets, "time_odata", whole(number(assets, "for_time") - sums.periods - number(assets, "for_adata")));
-    put(assets, "for_xr", sums.amount);
-    put(assets, "for_nc",
-        whole(number(assets, "for_get") - number(assets, "for_save") + number(assets, "for_re")
-              - number(assets, "for_im") - number(assets, "for_axr") - whole(sums.amount)));
+    RebuiltFigures f;
+    f.periodsDepreciated = sums.periods;
+    f.periodsLeft = whole(stored.periods - sums.periods - stored.priorPeriods);
+    f.depreciated = sums.amount;
+    f.undepreciated = whole(stored.cost - stored.residual + stored.revaluation - stored.devaluation - stored.priorAmount
+                            - whole(sums.amount));
+    return f;
 }
 
 Expected<QHash<QString, LineSums>> readLineSums(qdb::Connection &connection, const QString &comp)
@@ -118,30 +120,69 @@ Expected<QHash<QString, LineSums>> readLineSums(qdb::Connection &connection, con
     return sums;
 }
 
+Result rebuildHeldAssets(qdb::Connection &connection, const QString &comp, const QString &condition,
+                         const QVariantList &values, const std::function<Result()> &beforeSums,
+                         const QSet<QString> *only)
+{
+    // Held in number order, as every rebuild holds them.
+    const auto held = readHeldRows(connection,
+                                   QStringLiteral("select for_no, for_get, for_save, for_re, for_im, for_axr, "
+                                                  "for_adata, for_time, for_odata, time_odata, for_xr, for_nc "
+                                                  "from fortune where comp = ?")
+                                       + condition + QStringLiteral(" order by for_no"),
+                                   QVariantList{comp} + values, kReadFailure);
+    if (!held)
+        return held.result();
+    if (beforeSums) {
+        if (Result r = beforeSums(); !r)
+            return r;
+    }
+    const auto sums = readLineSums(connection, comp);
+    if (!sums)
+        return sums.result();
+    for (const QVariantList &row : *held) {
+        const QString number = row.value(0).toString();
+        if (only && !only->contains(number))
+            continue;
+        const auto n = [&row](int column) { return storedNumber(row.value(column)); };
+        const RebuiltFigures f =
+            rebuiltFigures(StoredFigures{n(1), n(2), n(3), n(4), n(5), n(6), n(7)}, sums->value(number));
+        // A row already so stored is left as it is.
+        if (!row.value(8).isNull() && !row.value(9).isNull() && !row.value(10).isNull() && !row.value(11).isNull()
+            && n(8) == f.periodsDepreciated && n(9) == f.periodsLeft && n(10) == f.depreciated
+            && n(11) == f.undepreciated)
+            continue;
+        if (!connection.exec(QStringLiteral("update fortune set for_odata = ?, time_odata = ?, for_xr = ?, "
+                                            "for_nc = ? where comp = ? and for_no = ?"),
+                             {f.periodsDepreciated, f.periodsLeft, f.depreciated, f.undepreciated, comp, number}))
+            return Result::refused(connection.lastError());
+    }
+    return {};
+}
+
 Result rebuildFromLines(qdb::Connection &connection, const QString &comp, qdb::Dataset &assets)
 {
     if (!assets.isActive())
         return {};
-    const auto sums = readLineSums(connection, comp);
-    if (!sums)
-        return sums.result();
+    QSet<QString> listed;
     assets.disableControls();
-    bool changed = true;
-    for (assets.first(); changed && !assets.eof(); assets.next()) {
-        changed = assets.edit();
-        if (changed) {
-            putRebuiltFigures(assets, sums->value(assets.fieldByName(QStringLiteral("for_no")).asString()));
-            changed = assets.post();
-        }
-    }
-    const bool written = changed && assets.updateBatch();
+    for (assets.first(); !assets.eof(); assets.next())
+        listed.insert(assets.fieldByName(QStringLiteral("for_no")).asString());
     assets.first();
     assets.enableControls();
-    if (!written) {
-        const QString error = assets.lastError();
-        assets.cancelBatch();
-        return Result::refused(error);
+    {
+        qdb::Transaction tx(connection);
+        // Under the company's depreciation lock, as a slip's save and delete.
+        if (Result locked = lockForSave(connection, {QStringLiteral("for_brlist"), comp}); !locked)
+            return locked;
+        if (Result r = rebuildHeldAssets(connection, comp, QString(), {}, {}, &listed); !r)
+            return r;
+        if (!tx.commit())
+            return Result::refused(connection.lastError());
     }
+    // The list shows the register as stored, other clerks' changes with it.
+    if (!assets.refreshRows())
+        return Result::refused(assets.lastError());
     return {};
 }
 

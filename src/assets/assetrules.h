@@ -11,10 +11,12 @@
 // through "%.0f" (quelt::roundFmt) before the next step reads it.
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -62,18 +64,47 @@ struct LineSums {
     double amount = 0;  // sum of for_br
     double periods = 0; // sum of for_count1
 };
-/// The figures the lines decide, computed on the current row of `assets`
-/// and written into it (in edit): periods depreciated, periods left,
-/// accumulated depreciation and the undepreciated amount (cost - residual +
-/// revaluation - devaluation - prior amount - the lines' amount as a whole
-/// number). The per-period amount, residual and periods stay.
-void putRebuiltFigures(qdb::Dataset &assets, const LineSums &sums);
+/// What the lines do not decide of an asset, as stored.
+struct StoredFigures {
+    double cost = 0;         // for_get
+    double residual = 0;     // for_save
+    double revaluation = 0;  // for_re
+    double devaluation = 0;  // for_im
+    double priorAmount = 0;  // for_axr
+    double priorPeriods = 0; // for_adata
+    double periods = 0;      // for_time
+};
+/// The figures the lines decide.
+struct RebuiltFigures {
+    double periodsDepreciated = 0; // for_odata
+    double periodsLeft = 0;        // time_odata
+    double depreciated = 0;        // for_xr
+    double undepreciated = 0;      // for_nc
+};
+/// Periods depreciated, periods left, accumulated depreciation and the
+/// undepreciated amount (cost - residual + revaluation - devaluation - prior
+/// amount - the lines' amount as a whole number). The per-period amount,
+/// residual and periods stay.
+RebuiltFigures rebuiltFigures(const StoredFigures &stored, const LineSums &sums);
 
 /// The lines of every asset of `comp` summed, by asset number, in one read.
 Expected<QHash<QString, LineSums>> readLineSums(qdb::Connection &connection, const QString &comp);
 
-/// "重新計算": every row of `assets` gets the figures of its lines (none:
-/// nothing depreciated), and all rows are written in one batch.
+/// Inside a transaction: the `fortune` rows of `comp` that `condition`
+/// (appended to "where comp = ?", bound to `values`) selects are held, and
+/// each gets the figures of its stored row and the stored sums of its lines,
+/// so that a revaluation, devaluation or line another clerk committed is
+/// taken in. `beforeSums` runs between holding the rows and summing the
+/// lines (a delete takes its slip's lines out there); `only`, when given,
+/// names the assets written.
+Result rebuildHeldAssets(qdb::Connection &connection, const QString &comp, const QString &condition,
+                         const QVariantList &values, const std::function<Result()> &beforeSums = {},
+                         const QSet<QString> *only = nullptr);
+
+/// "重新計算": every asset listed in `assets` gets the figures of its stored
+/// row and lines (none: nothing depreciated), in one transaction under the
+/// company's depreciation lock; then `assets` reads the register again, so
+/// it shows what is stored (the first row current).
 Result rebuildFromLines(qdb::Connection &connection, const QString &comp, qdb::Dataset &assets);
 
 // --- saving and deleting

@@ -21,37 +21,16 @@ Result refusedWithError(qdb::Connection &connection)
     return Result::refused(connection.lastError());
 }
 
-// The figures of the assets on slip `number` rebuilt from their lines;
-// `beforeSums` runs between reading the assets and summing the lines (a
-// delete takes the slip's lines out there).
+// The figures of the assets on slip `number` rebuilt from their stored rows,
+// held, and their lines; `beforeSums` runs between holding the assets and
+// summing the lines (a delete takes the slip's lines out there).
 Result rebuildSlipAssets(qdb::Connection &connection, const QString &comp, const QString &number,
                          const std::function<Result()> &beforeSums = {})
 {
-    qdb::Dataset assets(&connection);
-    assets.setCachedUpdates(true);
-    assets.setSql(QStringLiteral("select * from fortune where comp = ? and for_no in "
-                                 "(select for_no from for_brlist_item where comp = ? and brlist_no = ?) "
-                                 "order by for_no"));
-    assets.setParams({comp, comp, number});
-    if (!assets.open())
-        return Result::refused(assets.lastError());
-    if (beforeSums) {
-        if (Result r = beforeSums(); !r)
-            return r;
-    }
-    const auto sums = readLineSums(connection, comp);
-    if (!sums)
-        return sums.result();
-    for (assets.first(); !assets.eof(); assets.next()) {
-        if (!assets.edit())
-            return Result::refused(assets.lastError());
-        putRebuiltFigures(assets, sums->value(assets.fieldByName(QStringLiteral("for_no")).asString()));
-        if (!assets.post())
-            return Result::refused(assets.lastError());
-    }
-    if (!assets.updateBatch())
-        return Result::refused(assets.lastError());
-    return {};
+    return rebuildHeldAssets(connection, comp,
+                             QStringLiteral(" and for_no in (select for_no from for_brlist_item "
+                                            "where comp = ? and brlist_no = ?)"),
+                             {comp, number}, beforeSums);
 }
 
 // Tested again in the save's transaction, under the company's depreciation
@@ -238,6 +217,15 @@ Result saveCorrectedLines(qdb::Connection &connection, const QString &comp, cons
     if (lines.isEditing() && !lines.post())
         return Result::refused(lines.lastError());
     qdb::Transaction tx(connection);
+    // The slip held under the company's depreciation lock and decided on as
+    // the window showed it: reviewed, deleted or its lines corrected by
+    // another clerk meanwhile, nothing is written.
+    const ShownRecord slip{{QStringLiteral("for_brlist"), comp},
+                           QStringLiteral("select for_lock from for_brlist where comp = ? and brlist_no = ?"),
+                           {comp, number},
+                           QStringLiteral("已審核不可以存檔!")};
+    if (Result held = holdAsShown(connection, slip, {ShownList{&lines, lines.sql(), lines.params()}}); !held)
+        return held;
     if (!lines.updateBatch())
         return Result::refused(lines.lastError());
     if (Result r = rebuildSlipAssets(connection, comp, number); !r)

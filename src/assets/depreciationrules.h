@@ -77,12 +77,18 @@ Expected<std::vector<RunLine>> runLines(qdb::Connection &connection, const Slip 
 Expected<QString> saveSlip(qdb::Connection &connection, const Slip &slip, const std::vector<RunLine> &lines,
                            const QString &user, const QString &today);
 
-/// Rebuilds from their lines the figures of the assets on slip `number`,
-/// written in one batch (a saved slip whose lines were corrected).
+/// Rebuilds from their stored rows, held, and their lines the figures of
+/// the assets on slip `number`, in one transaction (a saved slip whose
+/// lines were corrected).
 Result writeBack(qdb::Connection &connection, const QString &comp, const QString &number);
 
 /// The lines of a saved slip corrected in the grid (amount, periods)
-/// written, and their assets rebuilt, in one transaction.
+/// written, and their assets rebuilt, in one transaction that holds the
+/// slip (quelt::holdAsShown under the company's depreciation lock) and
+/// decides on `lines` as read: a slip reviewed meanwhile is refused with
+/// "已審核不可以存檔!", one deleted with "資料已被其他使用者刪除，請重新查詢！",
+/// lines stored otherwise than read with "資料已被其他使用者修改，請重新查詢！";
+/// nothing is written then.
 Result saveCorrectedLines(qdb::Connection &connection, const QString &comp, const QString &number, qdb::Dataset &lines);
 
 /// The delete guards of slip `number`, in their order (see deleteSlip).

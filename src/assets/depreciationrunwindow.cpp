@@ -10,6 +10,7 @@
 #include "assets/assetwindowsupport.h"
 #include "assets/depreciationrules.h"
 #include "assets/depreciationslippicker.h"
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "master/listrules.h"
@@ -327,8 +328,14 @@ void DepreciationRunWindow::save()
     const QString number = text("brlist_no");
     if (number.isEmpty() || isReviewed())
         return;
-    if (!dataError(assets::saveCorrectedLines(db(), main_comp, number, m_lines)))
+    const quelt::Result saved = assets::saveCorrectedLines(db(), main_comp, number, m_lines);
+    if (!dataError(saved)) {
+        // Reviewed, corrected or deleted by another clerk meanwhile: the
+        // corrections go and the slip is shown as stored.
+        if (quelt::refusedAsShownNoMore(saved))
+            cancelEdits();
         return;
+    }
     reopen(number);
 }
 

@@ -16,8 +16,10 @@
 
 #include "assetfixture.h"
 #include "assets/assetlabeldialog.h"
+#include "assets/assetvaluerules.h"
 #include "assets/assetwindow.h"
 #include "assets/departmentcustodianpicker.h"
+#include "assets/depreciationrules.h"
 #include "common/globals.h"
 #include "ledger/accountpicker.h"
 #include "master/addresswizard.h"
@@ -28,6 +30,10 @@
 #include "support/testdb.h"
 #include "support/typing.h"
 #include "shell/outputfile.h"
+
+#include <memory>
+
+namespace assets = quelt::assets;
 
 namespace {
 
@@ -79,6 +85,28 @@ protected:
             picker.reject();
             return 0;
         });
+    }
+    /// The company's next month depreciated on `connection`, as "攤提" saves it.
+    static quelt::Result runMonth(qdb::Connection &connection, const QString &date)
+    {
+        const auto first = assets::firstMonthOfNewSlip(connection, kComp, date);
+        if (!first)
+            return first.result();
+        const assets::Slip slip = assets::newSlip(kComp, date, *first, QStringLiteral("月攤提"));
+        const auto lines = assets::runLines(connection, slip);
+        if (!lines)
+            return lines.result();
+        return assets::saveSlip(connection, slip, *lines, QStringLiteral("甲"), date).result();
+    }
+    /// A revaluation of A1 by `amount` saved on `connection`, as its window saves it.
+    static quelt::Result revalue(qdb::Connection &connection, const QString &amount)
+    {
+        const QString date = QStringLiteral("2024/04/10");
+        const auto number = assets::nextValueNumber(connection, assets::revaluation(), kComp, date);
+        if (!number)
+            return number.result();
+        const assets::ValueSlip slip{kComp, *number, date, QStringLiteral("A1"), amount, {}};
+        return assets::saveNewValueSlip(connection, assets::revaluation(), slip, QStringLiteral("甲"), date).result();
     }
     QString imagePath(const QString &name) const
     {
@@ -340,6 +368,47 @@ TEST_P(AssetWindowTest, RebuildRestoresAnAssetWithoutLines)
     EXPECT_EQ(assetNumber(QStringLiteral("A1"), QStringLiteral("for_nc")), 121500);
     EXPECT_EQ(field(w, "for_nc"), QStringLiteral("121500"));
     EXPECT_FALSE(w.assets().hasPendingChanges());
+}
+
+// A1 (cost 130,000, residual 10,000) has one line of 833 when the window
+// reads the register. Another clerk then saves the next month's run (a
+// second line of 833) and a revaluation of 500, the revaluation committed
+// before 重新計算 or while it decides. The rebuild works A1 out of its
+// stored row, 130,000 - 10,000 + 500 - 1,666 = 118,834, and the window
+// shows the register as stored.
+TEST_P(AssetWindowTest, RebuildWorksFromTheStoredRowNotTheWindowsCopy)
+{
+    for (const bool whileDeciding : {false, true}) {
+        SCOPED_TRACE(whileDeciding ? "revalued while the rebuild decides" : "revalued before");
+        for (const char *table : {"for_re", "for_brlist_item", "for_brlist", "fortune"})
+            exec(QStringLiteral("delete from ") + QString::fromLatin1(table));
+        ASSERT_TRUE(Asset(QStringLiteral("A1")).store(db()));
+        ASSERT_TRUE(runMonth(db(), QStringLiteral("2024/03/05")));
+        AssetWindow w;
+        ASSERT_EQ(field(w, "for_nc"), QStringLiteral("119167"));
+
+        const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+        ASSERT_TRUE(runMonth(*other, QStringLiteral("2024/04/05")));
+        script->clear();
+        if (whileDeciding) {
+            EXPECT_TRUE(whileAnotherCommits([](qdb::Connection &c) { return revalue(c, QStringLiteral("500")); },
+                                            [&] {
+                                                w.rebuildButton()->click();
+                                                return quelt::Result();
+                                            }));
+        } else {
+            ASSERT_TRUE(revalue(*other, QStringLiteral("500")));
+            w.rebuildButton()->click();
+        }
+        EXPECT_EQ(lastText(), QStringLiteral("重新過帳完畢"));
+        EXPECT_EQ(rowTexts(QStringLiteral("select for_odata, time_odata, for_xr, for_re, for_nc from fortune "
+                                          "where for_no = 'A1'")),
+                  QStringList{QStringLiteral("2:142:1666:500:118834")});
+        EXPECT_EQ(field(w, "for_nc"), QStringLiteral("118834"));
+        EXPECT_EQ(field(w, "for_re"), QStringLiteral("500"));
+        EXPECT_EQ(field(w, "for_xr"), QStringLiteral("1666"));
+        EXPECT_FALSE(w.assets().hasPendingChanges());
+    }
 }
 
 TEST_P(AssetWindowTest, NoticeOfAFinishedAsset)

@@ -6,11 +6,20 @@
 
 #include "assetfixture.h"
 #include "assets/depreciationrunwindow.h"
+#include "assets/depreciationrules.h"
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "platform/report/preview.h"
 #include "support/dialogscript.h"
 #include "support/printtopdf.h"
+#include "support/celltyping.h"
 #include "support/testdb.h"
+#include "support/typing.h"
+
+#include <functional>
+#include <memory>
+
+namespace assets = quelt::assets;
 
 namespace {
 
@@ -141,6 +150,102 @@ TEST_P(DepreciationRunWindowTest, CorrectedLinesAreSavedAndTakenIntoTheRegister)
     EXPECT_EQ(assetNumber(QStringLiteral("A1"), QStringLiteral("for_xr")), 1000);
     EXPECT_EQ(assetNumber(QStringLiteral("A1"), QStringLiteral("for_nc")), 119000);
     EXPECT_FALSE(w.toolbar()->saveButton()->isEnabled());
+}
+
+// B's window shows a saved quarterly slip (A1: 3 periods, 2,499). Another
+// clerk reviews it or corrects A1's line to 2,000 over 2 periods, committed
+// before B's 存檔 or while it decides; B has typed 1,000 over 1 period into
+// A1's line and saves: refused, nothing of B stored, and B's window shows
+// the slip as stored. On a slip only corrected meanwhile, B's correction
+// typed again is stored.
+TEST_P(DepreciationRunWindowTest, ACorrectionOverAnotherClerksReviewOrCorrectionIsRefused)
+{
+    using Other = std::function<quelt::Result(qdb::Connection &, const QString &)>;
+    const Other review = [](qdb::Connection &c, const QString &slip) {
+        return assets::writeSlipApproval(c, kComp, slip, QStringLiteral("主管"), QStringLiteral("2024/05/17"));
+    };
+    const Other correct = [](qdb::Connection &c, const QString &slip) {
+        qdb::Dataset lines(&c);
+        if (quelt::Result opened = assets::openSlipLines(lines, kComp, slip); !opened)
+            return opened;
+        qtest::editRow(lines, 1, QStringLiteral("for_br"), 2000);
+        qtest::editRow(lines, 1, QStringLiteral("for_count1"), 2);
+        return assets::saveCorrectedLines(c, kComp, slip, lines);
+    };
+    const struct {
+        const char *name;
+        Other other;
+        bool whileSaving;
+        QString refusal;
+        QString stored; // the reviewer, A1's line and A1's register as stored after B's save
+    } cases[] = {
+        {"reviewed", review, false, QStringLiteral("已審核不可以存檔!"),
+         QStringLiteral("主管|3:2499|3:141:2499:117501")},
+        {"reviewed while B saves", review, true, QStringLiteral("已審核不可以存檔!"),
+         QStringLiteral("主管|3:2499|3:141:2499:117501")},
+        {"corrected", correct, false, quelt::kChangedMeanwhile, QStringLiteral("|2:2000|2:142:2000:118000")},
+        {"corrected while B saves", correct, true, quelt::kChangedMeanwhile,
+         QStringLiteral("|2:2000|2:142:2000:118000")},
+    };
+    const auto stored = [this] {
+        return QStringList{scalar(QStringLiteral("select for_lock from for_brlist")).toString(),
+                           rowTexts(QStringLiteral("select for_count1, for_br from for_brlist_item "
+                                                   "where for_no = 'A1'"))
+                               .join(QLatin1Char(',')),
+                           rowTexts(QStringLiteral("select for_odata, time_odata, for_xr, for_nc from fortune "
+                                                   "where for_no = 'A1'"))
+                               .join(QLatin1Char(','))}
+            .join(QLatin1Char('|'));
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *table : {"for_brlist_item", "for_brlist", "fortune"})
+            exec(QStringLiteral("delete from ") + QString::fromLatin1(table));
+        ASSERT_TRUE(Asset(QStringLiteral("A1")).store(db()));
+        DepreciationRunWindow w;
+        chooseStyle(w, QStringLiteral("季攤提"));
+        script->answer(QMessageBox::Yes); // 2024/06 and 2024/07 are still to come
+        w.runButton()->click();
+        const QString slip = field(w, "brlist_no");
+        ASSERT_EQ(stored(), QStringLiteral("|3:2499|3:141:2499:117501"));
+        qui::DBGrid *grid = qtest::focusGridOf(w, w.linesGrid());
+        const auto typeCorrection = [&] {
+            ASSERT_TRUE(qtest::typeIntoCell(grid, "for_br", QStringLiteral("1000")));
+            ASSERT_TRUE(qtest::typeIntoCell(grid, "for_count1", QStringLiteral("1")));
+            ASSERT_TRUE(w.toolbar()->saveButton()->isEnabled());
+        };
+        ASSERT_NO_FATAL_FAILURE(typeCorrection());
+
+        script->clear();
+        if (c.whileSaving) {
+            EXPECT_TRUE(whileAnotherCommits([&](qdb::Connection &other) { return c.other(other, slip); },
+                                            [&] {
+                                                w.toolbar()->saveButton()->click();
+                                                return quelt::Result();
+                                            }));
+        } else {
+            const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+            ASSERT_TRUE(c.other(*other, slip));
+            w.toolbar()->saveButton()->click();
+        }
+        EXPECT_EQ(lastText(), c.refusal);
+        EXPECT_EQ(stored(), c.stored);
+        // The window shows the slip as stored.
+        const QStringList shown = c.stored.split(QLatin1Char('|'));
+        EXPECT_EQ(field(w, "for_lock"), shown[0]);
+        EXPECT_EQ(w.lines().fieldByName(QStringLiteral("for_count1")).asString() + QLatin1Char(':')
+                      + w.lines().fieldByName(QStringLiteral("for_br")).asString(),
+                  shown[1]);
+        EXPECT_FALSE(w.lines().hasPendingChanges());
+        EXPECT_FALSE(w.toolbar()->saveButton()->isEnabled());
+        if (shown[0].isEmpty()) {
+            ASSERT_NO_FATAL_FAILURE(typeCorrection());
+            script->clear();
+            w.toolbar()->saveButton()->click();
+            EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+            EXPECT_EQ(stored(), QStringLiteral("|1:1000|1:143:1000:119000"));
+        }
+    }
 }
 
 TEST_P(DepreciationRunWindowTest, ThePrintShowsTheCurrentSlipsLines)
