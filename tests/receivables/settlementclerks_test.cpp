@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 using namespace quelt;
 
@@ -122,7 +123,7 @@ protected:
         return out.join(QLatin1Char(' '));
     }
     /// The header's amounts, its cheques and remittances, as stored.
-    QString stored(const QString &number, const QString &side)
+    std::string stored(const QString &number, const QString &side)
     {
         const QVariantList key{number, side};
         QStringList header;
@@ -131,24 +132,26 @@ protected:
                                                  .arg(QLatin1String(field)),
                                              key)
                                           .toDouble());
-        return header.join(QLatin1Char(' ')) + QStringLiteral(" | cheques ")
-               + amounts(column(QStringLiteral("select acct_checknum from acct_check where acct_no = ? "
-                                               "and acct_type = ? order by sn"),
-                                key))
-               + QStringLiteral(" | remittances ")
-               + amounts(column(QStringLiteral("select acct_banknum from acct_bank where acct_no = ? "
-                                               "and acct_type = ? order by sn"),
-                                key));
+        return QString(header.join(QLatin1Char(' ')) + QStringLiteral(" | cheques ")
+                       + amounts(column(QStringLiteral("select acct_checknum from acct_check where acct_no = ? "
+                                                       "and acct_type = ? order by sn"),
+                                        key))
+                       + QStringLiteral(" | remittances ")
+                       + amounts(column(QStringLiteral("select acct_banknum from acct_bank where acct_no = ? "
+                                                       "and acct_type = ? order by sn"),
+                                        key)))
+            .toStdString();
     }
     /// The same of the settlement a session shows.
-    static QString shown(SettlementSession &s)
+    static std::string shown(SettlementSession &s)
     {
         QStringList header;
         for (const char *field : kSettlementFields)
             header << QString::number(s.header().fieldByName(QLatin1String(field)).asDouble());
-        return header.join(QLatin1Char(' ')) + QStringLiteral(" | cheques ")
-               + amounts(qtest::valuesOf(s.cheques(), "acct_checknum")) + QStringLiteral(" | remittances ")
-               + amounts(qtest::valuesOf(s.remittances(), "acct_banknum"));
+        return QString(header.join(QLatin1Char(' ')) + QStringLiteral(" | cheques ")
+                       + amounts(qtest::valuesOf(s.cheques(), "acct_checknum")) + QStringLiteral(" | remittances ")
+                       + amounts(qtest::valuesOf(s.remittances(), "acct_banknum")))
+            .toStdString();
     }
     /// The voucher transfer's stamp on a settlement's header.
     void transfer(const QString &number, const QString &side)
@@ -156,10 +159,11 @@ protected:
         exec(QStringLiteral("update acct_m set finc_no = ? where comp = ? and acct_type = ? and acct_no = ?"),
              {QStringLiteral("V1130517001"), kComp, side, number});
     }
-    QString voucherOf(const QString &number, const QString &side)
+    std::string voucherOf(const QString &number, const QString &side)
     {
         return scalar(QStringLiteral("select finc_no from acct_m where acct_no = ? and acct_type = ?"), {number, side})
-            .toString();
+            .toString()
+            .toStdString();
     }
     double saleOpen()
     {
@@ -394,29 +398,31 @@ TEST_P(SettlementClerksTest, ASaveFromAnOlderScreenIsRefusedAndShowsTheStoredSet
         const Outcome second = save(*a);
         ASSERT_TRUE(second.saved) << "a voucher stamped meanwhile is no change of the settlement shown: "
                                   << second.message.toStdString();
-        const QString asSaved = QStringLiteral("100 200 0 300 300 | cheques 200 | remittances ");
+        const std::string asSaved = "100 200 0 300 300 | cheques 200 | remittances ";
         ASSERT_EQ(stored(number, sideName), asSaved);
 
         type(b, QStringLiteral("150"), {}, QStringLiteral("150"));
         const Outcome refused = save(b);
         EXPECT_FALSE(refused.saved);
-        EXPECT_EQ(refused.message, kChangedMeanwhile);
+        EXPECT_EQ(refused.message.toStdString(), kChangedMeanwhile.toStdString());
         EXPECT_EQ(stored(number, sideName), asSaved);
         EXPECT_EQ(column(QStringLiteral("select acct_checkno from acct_check where acct_no = ? and acct_type = ?"),
-                         {number, sideName}),
-                  QStringList{QStringLiteral("CH2")});
-        EXPECT_EQ(voucherOf(number, sideName), QStringLiteral("V1130517001"));
+                         {number, sideName})
+                      .join(u',')
+                      .toStdString(),
+                  "CH2");
+        EXPECT_EQ(voucherOf(number, sideName), "V1130517001");
         EXPECT_EQ(shown(b), asSaved);
-        EXPECT_EQ(b.number(), number);
+        EXPECT_EQ(b.number().toStdString(), number.toStdString());
         EXPECT_FALSE(b.hasPendingWork());
-        EXPECT_EQ(qtest::valuesOf(b.cheques(), "acct_checkno"), QStringList{QStringLiteral("CH2")});
+        EXPECT_EQ(qtest::valuesOf(b.cheques(), "acct_checkno").join(u',').toStdString(), "CH2");
 
         b.removeCheque();
         type(b, QStringLiteral("150"), {}, QStringLiteral("150"));
         const Outcome again = save(b);
         EXPECT_TRUE(again.saved) << again.message.toStdString();
-        EXPECT_EQ(stored(number, sideName), QStringLiteral("150 0 150 300 300 | cheques  | remittances 150"));
-        EXPECT_EQ(voucherOf(number, sideName), QStringLiteral("V1130517001")) << "the stored stamp is kept";
+        EXPECT_EQ(stored(number, sideName), "150 0 150 300 300 | cheques  | remittances 150");
+        EXPECT_EQ(voucherOf(number, sideName), "V1130517001") << "the stored stamp is kept";
         EXPECT_DOUBLE_EQ(
             scalar(QStringLiteral("select stock_ar from stock_m where stock_no = ?"), {side.document}).toDouble(), 700);
     }
@@ -455,12 +461,12 @@ TEST_P(SettlementClerksTest, ADeleteFromAnOlderScreenIsRefusedAndShowsTheStoredS
             SettlementSession b(*other, sideName);
             ASSERT_TRUE(b.openList(number));
 
-            QString left = QStringLiteral("300 0 0 300 300 | cheques  | remittances ");
+            std::string left = "300 0 0 300 300 | cheques  | remittances ";
             switch (c.meanwhile) {
             case Meanwhile::Saved:
                 type(*a, QStringLiteral("100"), QStringLiteral("200"), {});
                 ASSERT_TRUE(a->save().result);
-                left = QStringLiteral("100 200 0 300 300 | cheques 200 | remittances ");
+                left = "100 200 0 300 300 | cheques 200 | remittances ";
                 break;
             case Meanwhile::Approved:
                 ASSERT_TRUE(a->approve());
@@ -474,7 +480,7 @@ TEST_P(SettlementClerksTest, ADeleteFromAnOlderScreenIsRefusedAndShowsTheStoredS
             }
             const Result refused = b.remove();
             EXPECT_FALSE(refused.ok());
-            EXPECT_EQ(refused.message(), c.refusal);
+            EXPECT_EQ(refused.message().toStdString(), c.refusal.toStdString());
             const double open =
                 scalar(QStringLiteral("select stock_ar from stock_m where stock_no = ?"), {side.document}).toDouble();
             if (c.meanwhile == Meanwhile::Deleted) {
@@ -485,10 +491,11 @@ TEST_P(SettlementClerksTest, ADeleteFromAnOlderScreenIsRefusedAndShowsTheStoredS
             }
             EXPECT_EQ(stored(number, sideName), left);
             EXPECT_DOUBLE_EQ(open, 700);
-            EXPECT_EQ(b.number(), number);
+            EXPECT_EQ(b.number().toStdString(), number.toStdString());
             EXPECT_EQ(shown(b), left);
             EXPECT_EQ(b.isApproved(), c.meanwhile == Meanwhile::Approved);
-            EXPECT_EQ(b.header().fieldByName(QStringLiteral("finc_no")).asString(), voucherOf(number, sideName));
+            EXPECT_EQ(b.header().fieldByName(QStringLiteral("finc_no")).asString().toStdString(),
+                      voucherOf(number, sideName));
             if (c.meanwhile == Meanwhile::Approved)
                 continue; // the window offers no delete of an approved settlement
             const Result again = b.remove();
@@ -528,10 +535,9 @@ TEST_P(SettlementClerksTest, TwoSavesOfOneSettlementAtOnceLeaveOneOfThem)
             bothLoaded();
             outcomes[clerk] = save(s);
         });
-        EXPECT_EQ(refusalOf(outcomes), kChangedMeanwhile);
-        EXPECT_EQ(stored(number, sideName),
-                  outcomes[0].saved ? QStringLiteral("100 200 0 300 300 | cheques 200 | remittances ")
-                                    : QStringLiteral("150 0 150 300 300 | cheques  | remittances 150"));
+        EXPECT_EQ(refusalOf(outcomes).toStdString(), kChangedMeanwhile.toStdString());
+        EXPECT_EQ(stored(number, sideName), outcomes[0].saved ? "100 200 0 300 300 | cheques 200 | remittances "
+                                                              : "150 0 150 300 300 | cheques  | remittances 150");
     }
 }
 
