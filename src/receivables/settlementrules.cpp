@@ -427,12 +427,24 @@ Expected<QString> settlementHoldingOverPayment(qdb::Connection &connection, cons
 } // namespace
 
 Result removeSettlement(qdb::Connection &connection, const QString &comp, const QString &side, const QString &number,
-                        const QString &userName, const QString &today, const QString &amtFmt)
+                        const QString &userName, const QString &today, const QString &amtFmt,
+                        const std::function<Result()> &decide)
 {
     auto failed = [&connection](const QString &why) {
         return Result::refused(why.isEmpty() ? connection.lastError() : why);
     };
     qdb::Transaction transaction(connection);
+    // The documents it paid are held before its own rows, as a save and the
+    // documents' own saves hold them, so that two writers never wait on
+    // each other.
+    const auto documentsHeld = readHeldRows(connection,
+                                            QStringLiteral("select stock_type, stock_no from stock_m where comp = ? "
+                                                           "and stock_no in (select stock_no from acct_stock "
+                                                           "where comp = ? and acct_no = ? and acct_type = ?) "
+                                                           "order by stock_type, stock_no"),
+                                            {comp, comp, number, side}, QStringLiteral("未結帳款讀取失敗"));
+    if (!documentsHeld)
+        return documentsHeld.result();
     // Its new over-payments are held: a clerk taking one up meanwhile waits
     // and then finds it gone, or is counted here.
     const auto held = readHeldRows(connection,
@@ -443,6 +455,9 @@ Result removeSettlement(qdb::Connection &connection, const QString &comp, const 
                                    QStringLiteral("溢收款讀取失敗"));
     if (!held)
         return held.result();
+    if (decide)
+        if (Result decided = decide(); !decided)
+            return decided;
     const Expected<QString> holder = settlementHoldingOverPayment(connection, comp, side, number);
     if (!holder)
         return holder.result();

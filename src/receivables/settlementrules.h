@@ -17,6 +17,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -162,8 +163,11 @@ Expected<std::vector<AdvanceMoney>> advanceMoney(qdb::Connection &connection, co
 /// go. The questions before it are the window's. A failure writes nothing.
 /// Refused, naming the other settlement, while another settlement has taken
 /// up so much of one of its new over-payments that the reference would be
-/// left below zero.
+/// left below zero. The documents it paid and its new over-payments are
+/// held first, as a save holds them; `decide` (when given) then refuses or
+/// lets the delete go on, before anything is written.
 Result removeSettlement(qdb::Connection &connection, const QString &comp, const QString &side, const QString &number,
-                        const QString &userName, const QString &today, const QString &amtFmt);
+                        const QString &userName, const QString &today, const QString &amtFmt,
+                        const std::function<Result()> &decide = {});
 
 } // namespace quelt

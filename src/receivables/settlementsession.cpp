@@ -671,6 +671,11 @@ SettlementSession::Saved SettlementSession::save()
     }
     if (!written) {
         out.result = Result::refused(written.message().isEmpty() ? QStringLiteral("存檔失敗") : written.message());
+        // No longer as shown: the edits go and the stored settlement shows.
+        if (!m_new && refusedAsShownNoMore(out.result)) {
+            cancel();
+            return out;
+        }
         if (m_documentsMovedOn && m_new && m_header.edit()) {
             // Loading and allocating apply again; the money typed stays.
             set(m_header, "acct_re", QVariant());
@@ -732,23 +737,13 @@ Result SettlementSession::writeSettlement(const QString &number)
     return {};
 }
 
-// Other clerks may have settled the same documents or taken up the same
-// advance money since this settlement was loaded: decided again on the
-// rows held by the save's transaction.
+// Other clerks may have settled the same documents, taken up the same
+// advance money or changed this settlement since it was shown: decided
+// again on the rows held by the save's transaction, in the order every
+// writer of them holds them (the documents, the advance money, then the
+// settlement), so that two writers never wait on each other.
 Result SettlementSession::checkStillFits(const QString &number)
 {
-    if (!m_new) {
-        // Another clerk may have approved or deleted it since it was shown.
-        const auto lock = readHeldRows(
-            m_db, QStringLiteral("select acct_lock from acct_m where comp = ? and acct_type = ? and acct_no = ?"),
-            {main_comp, m_side, number}, QStringLiteral("帳款單讀取失敗"));
-        if (!lock)
-            return lock.result();
-        if (lock->empty())
-            return Result::refused(QStringLiteral("資料已被其他使用者刪除，請重新查詢！"));
-        if (!lock->front().at(0).toString().trimmed().isEmpty())
-            return Result::refused(QStringLiteral("已審核不可以存檔!"));
-    }
     std::vector<DocumentPayment> payments;
     QHash<QString, size_t> paymentOf;
     for (int i = 1; i <= m_documents.recordCount(); ++i) {
@@ -771,8 +766,48 @@ Result SettlementSession::checkStillFits(const QString &number)
     for (int i = 1; i <= m_takenUp.recordCount(); ++i)
         takenUp.emplace_back(m_takenUp.valueAt(i, QStringLiteral("rec_no")).toString(),
                              storedNumber(m_takenUp.valueAt(i, QStringLiteral("acct_tover"))));
-    return checkAdvanceMoneyLeft(m_db, main_comp, m_side, number, text(m_header, "acct_ip"), partyType(),
-                                 text(m_header, "acct_cuery"), takenUp, main_amt_fmt);
+    if (Result left = checkAdvanceMoneyLeft(m_db, main_comp, m_side, number, text(m_header, "acct_ip"), partyType(),
+                                            text(m_header, "acct_cuery"), takenUp, main_amt_fmt);
+        !left)
+        return left;
+    return m_new ? Result() : holdShown(number, false);
+}
+
+// Inside a save's or delete's transaction: the stored settlement's lock
+// taken and its header held, then its header and five lists set against
+// the stored rows as the window read them. Deleted meanwhile, approved
+// meanwhile ("已審核不可以存檔!" / "已審核不可以刪除!") or no longer stored as
+// read ("資料已被其他使用者修改，請重新查詢！") refuses. The header's amounts
+// are worked out from the rows shown, so they are those of the rows stored.
+// A save passes over the voucher number a transfer stamps on the header
+// (the window neither edits it nor works a figure from it, and the save
+// keeps the stored one); a delete, whose question depends on it, does not.
+Result SettlementSession::holdShown(const QString &number, bool deleting) const
+{
+    const QVariantList key{main_comp, m_side, number};
+    const QString where = QStringLiteral(" from acct_m where comp = ? and acct_type = ? and acct_no = ?");
+    const ShownRecord record{{QStringLiteral("acct_m"), main_comp, m_side, number},
+                             QStringLiteral("select acct_lock") + where,
+                             key,
+                             deleting ? QStringLiteral("已審核不可以刪除!") : QStringLiteral("已審核不可以存檔!")};
+    QStringList columns;
+    QVariantList headerParams;
+    for (int i = 0; i < m_header.fieldCount(); ++i) {
+        const qdb::Field &f = m_header.field(i);
+        if (f.kind() != qdb::FieldKind::Data)
+            continue;
+        if (!deleting && f.name() == QStringLiteral("finc_no")) {
+            columns << QStringLiteral("cast(? as text) as finc_no");
+            headerParams << f.asString();
+        } else {
+            columns << f.name();
+        }
+    }
+    const ShownList header{&m_header, QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + where,
+                           headerParams + key, true};
+    const auto own = [](const qdb::Dataset &rows) { return ShownList{&rows, rows.sql(), rows.params()}; };
+    return holdAsShown(m_db, record,
+                       {header, own(m_documents), own(m_cheques), own(m_remittances), own(m_overPaid), own(m_takenUp)});
 }
 
 Result SettlementSession::remove()
@@ -780,9 +815,14 @@ Result SettlementSession::remove()
     if (!hasSettlement() || isNew() || isApproved())
         return Result::refused(QString());
     const int row = m_header.recNo();
-    if (Result removed = removeSettlement(m_db, main_comp, m_side, number(), main_user_name, today(), main_amt_fmt);
-        !removed)
+    const QString shown = number();
+    if (Result removed = removeSettlement(m_db, main_comp, m_side, shown, main_user_name, today(), main_amt_fmt,
+                                          [this, &shown] { return holdShown(shown, true); });
+        !removed) {
+        if (refusedAsShownNoMore(removed))
+            cancel();
         return removed;
+    }
     openList();
     if (m_header.recordCount() >= row) {
         m_header.setRecNo(row);

@@ -2,7 +2,10 @@
 // documents or advance money (or one deletes the settlement whose
 // over-payment the other takes up), both save at the same moment; one holds
 // and the other is refused with what is still open, its work kept so it can
-// be loaded again. A save cut after its first writes leaves nothing.
+// be loaded again. Two clerks showing one stored settlement: the save or
+// delete of the one whose screen is older is refused, nothing of it written,
+// and its window shows the stored settlement. A save cut after its first
+// writes leaves nothing.
 
 #include "common/dbread.h"
 #include "common/globals.h"
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 using namespace quelt;
 
@@ -26,6 +30,16 @@ QString S(const char *text)
 
 const QString kComp = QStringLiteral("測試公司");
 const QString kSale = QStringLiteral("R1130501001");
+const QString kPurchase = QStringLiteral("R1130501101");
+/// The header's amounts compared: cash, cheques, remittances, money, allocated.
+const char *const kSettlementFields[] = {"acct_cash", "acct_checknum", "acct_bank", "acct_money", "acct_re"};
+
+/// One side of the settlements: the document its stored settlement pays.
+struct Side {
+    const char *name;
+    QString document;
+};
+const Side kSides[] = {{"應收", kSale}, {"應付", kPurchase}};
 
 /// What one clerk's save gave.
 struct Outcome {
@@ -48,14 +62,16 @@ protected:
             .store(db(), kComp);
     }
 
-    /// A new receivable settlement of C001 on `connection` with `cash`
-    /// typed, its open documents loaded and the money allocated.
-    static std::unique_ptr<SettlementSession> settle(qdb::Connection &connection, const QString &cash)
+    /// A new settlement of the side's party (C001, or S001 on "應付") on
+    /// `connection` with `cash` typed, its open documents loaded and the
+    /// money allocated.
+    static std::unique_ptr<SettlementSession> settle(qdb::Connection &connection, const QString &cash,
+                                                     const char *side = "應收")
     {
-        auto s = std::make_unique<SettlementSession>(connection, S("應收"));
+        auto s = std::make_unique<SettlementSession>(connection, S(side));
         s->openList();
         EXPECT_TRUE(s->addNew());
-        EXPECT_TRUE(s->setParty(QStringLiteral("C001")));
+        EXPECT_TRUE(s->setParty(s->payable() ? QStringLiteral("S001") : QStringLiteral("C001")));
         s->header().fieldByName(QStringLiteral("acct_cash")).setText(cash);
         EXPECT_TRUE(s->load({}));
         const Result allocated = s->allocate();
@@ -66,6 +82,88 @@ protected:
     {
         const SettlementSession::Saved saved = s.save();
         return {saved.result.ok(), saved.result.message()};
+    }
+    /// A supplier S001 and a purchase of 1,000 from it, for the payable side.
+    void storePurchase()
+    {
+        qtest::Party::supplier(QStringLiteral("S001")).name(S("乙廠")).fullName(S("乙廠公司")).store(db(), kComp);
+        qtest::Document(S("進貨"), kPurchase)
+            .date(QStringLiteral("2024/05/01"))
+            .party(QStringLiteral("S001"))
+            .totals(1000, 0)
+            .store(db(), kComp);
+    }
+    /// What a clerk types on a stored settlement: the cash, and a cheque
+    /// or a remittance of `money` (none when empty), totalled as Enter in
+    /// the amount column does.
+    static void type(SettlementSession &s, const QString &cash, const QString &cheque, const QString &remittance)
+    {
+        if (!cheque.isEmpty()) {
+            s.addCheque();
+            s.cheques().fieldByName(QStringLiteral("acct_checkno")).setValue(QStringLiteral("CH1"));
+            s.cheques().fieldByName(QStringLiteral("acct_checknum")).setText(cheque);
+            s.cheques().post();
+        }
+        if (!remittance.isEmpty()) {
+            s.addRemittance();
+            s.remittances().fieldByName(QStringLiteral("acct_bankno")).setValue(QStringLiteral("B1"));
+            s.remittances().fieldByName(QStringLiteral("acct_banknum")).setText(remittance);
+            s.remittances().post();
+        }
+        s.totalChequesAndRemittances();
+        if (!s.header().isEditing())
+            s.header().edit();
+        s.header().fieldByName(QStringLiteral("acct_cash")).setText(cash);
+    }
+    static QString amounts(const QStringList &values)
+    {
+        QStringList out;
+        for (const QString &value : values)
+            out << QString::number(value.toDouble());
+        return out.join(QLatin1Char(' '));
+    }
+    /// The header's amounts, its cheques and remittances, as stored.
+    std::string stored(const QString &number, const QString &side)
+    {
+        const QVariantList key{number, side};
+        QStringList header;
+        for (const char *field : kSettlementFields)
+            header << QString::number(scalar(QStringLiteral("select %1 from acct_m where acct_no = ? and acct_type = ?")
+                                                 .arg(QLatin1String(field)),
+                                             key)
+                                          .toDouble());
+        return QString(header.join(QLatin1Char(' ')) + QStringLiteral(" | cheques ")
+                       + amounts(column(QStringLiteral("select acct_checknum from acct_check where acct_no = ? "
+                                                       "and acct_type = ? order by sn"),
+                                        key))
+                       + QStringLiteral(" | remittances ")
+                       + amounts(column(QStringLiteral("select acct_banknum from acct_bank where acct_no = ? "
+                                                       "and acct_type = ? order by sn"),
+                                        key)))
+            .toStdString();
+    }
+    /// The same of the settlement a session shows.
+    static std::string shown(SettlementSession &s)
+    {
+        QStringList header;
+        for (const char *field : kSettlementFields)
+            header << QString::number(s.header().fieldByName(QLatin1String(field)).asDouble());
+        return QString(header.join(QLatin1Char(' ')) + QStringLiteral(" | cheques ")
+                       + amounts(qtest::valuesOf(s.cheques(), "acct_checknum")) + QStringLiteral(" | remittances ")
+                       + amounts(qtest::valuesOf(s.remittances(), "acct_banknum")))
+            .toStdString();
+    }
+    /// The voucher transfer's stamp on a settlement's header.
+    void transfer(const QString &number, const QString &side)
+    {
+        exec(QStringLiteral("update acct_m set finc_no = ? where comp = ? and acct_type = ? and acct_no = ?"),
+             {QStringLiteral("V1130517001"), kComp, side, number});
+    }
+    std::string voucherOf(const QString &number, const QString &side)
+    {
+        return scalar(QStringLiteral("select finc_no from acct_m where acct_no = ? and acct_type = ?"), {number, side})
+            .toString()
+            .toStdString();
     }
     double saleOpen()
     {
@@ -270,6 +368,176 @@ TEST_P(SettlementClerksTest, AChangeToASettlementApprovedOrDeletedMeanwhileIsRef
         EXPECT_EQ(count(QStringLiteral("select count(*) from acct_m where coalesce(acct_lock, '') <> ''")),
                   c.deleting ? 0 : 1);
         EXPECT_DOUBLE_EQ(saleOpen(), c.deleting ? 1000 : 700);
+    }
+}
+
+// A stored settlement of 300 cash on a document of 1,000, shown to A and B.
+// A saves cash 100 and a cheque of 200 (a new settlement, then two saves of
+// his own in a row, the voucher transfer's stamp between them); B, still
+// showing cash 300, saves cash 150 and a remittance of 150: refused, nothing
+// of it written, and B then shows A's settlement, the header's amounts those
+// of its rows; B's change typed again goes through.
+TEST_P(SettlementClerksTest, ASaveFromAnOlderScreenIsRefusedAndShowsTheStoredSettlement)
+{
+    storePurchase();
+    for (const Side &side : kSides) {
+        SCOPED_TRACE(side.name);
+        const QString sideName = S(side.name);
+        auto a = settle(db(), QStringLiteral("300"), side.name);
+        ASSERT_TRUE(a->save().result);
+        const QString number = a->number();
+        std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+        SettlementSession b(*other, sideName);
+        ASSERT_TRUE(b.openList(number));
+
+        type(*a, QStringLiteral("100"), QStringLiteral("200"), {});
+        const Outcome first = save(*a);
+        ASSERT_TRUE(first.saved) << first.message.toStdString();
+        transfer(number, sideName);
+        qtest::editRow(a->cheques(), 1, QStringLiteral("acct_checkno"), QStringLiteral("CH2"));
+        const Outcome second = save(*a);
+        ASSERT_TRUE(second.saved) << "a voucher stamped meanwhile is no change of the settlement shown: "
+                                  << second.message.toStdString();
+        const std::string asSaved = "100 200 0 300 300 | cheques 200 | remittances ";
+        ASSERT_EQ(stored(number, sideName), asSaved);
+
+        type(b, QStringLiteral("150"), {}, QStringLiteral("150"));
+        const Outcome refused = save(b);
+        EXPECT_FALSE(refused.saved);
+        EXPECT_EQ(refused.message.toStdString(), kChangedMeanwhile.toStdString());
+        EXPECT_EQ(stored(number, sideName), asSaved);
+        EXPECT_EQ(column(QStringLiteral("select acct_checkno from acct_check where acct_no = ? and acct_type = ?"),
+                         {number, sideName})
+                      .join(u',')
+                      .toStdString(),
+                  "CH2");
+        EXPECT_EQ(voucherOf(number, sideName), "V1130517001");
+        EXPECT_EQ(shown(b), asSaved);
+        EXPECT_EQ(b.number().toStdString(), number.toStdString());
+        EXPECT_FALSE(b.hasPendingWork());
+        EXPECT_EQ(qtest::valuesOf(b.cheques(), "acct_checkno").join(u',').toStdString(), "CH2");
+
+        b.removeCheque();
+        type(b, QStringLiteral("150"), {}, QStringLiteral("150"));
+        const Outcome again = save(b);
+        EXPECT_TRUE(again.saved) << again.message.toStdString();
+        EXPECT_EQ(stored(number, sideName), "150 0 150 300 300 | cheques  | remittances 150");
+        EXPECT_EQ(voucherOf(number, sideName), "V1130517001") << "the stored stamp is kept";
+        EXPECT_DOUBLE_EQ(
+            scalar(QStringLiteral("select stock_ar from stock_m where stock_no = ?"), {side.document}).toDouble(), 700);
+    }
+}
+
+// B deletes a stored settlement that A changed, approved, turned into a
+// voucher or deleted since B's screen showed it: refused, the settlement as
+// A left it, and B then shows it (gone: the last); deleted again from there
+// it goes.
+TEST_P(SettlementClerksTest, ADeleteFromAnOlderScreenIsRefusedAndShowsTheStoredSettlement)
+{
+    storePurchase();
+    enum class Meanwhile { Saved, Approved, Transferred, Deleted };
+    struct Case {
+        const char *name;
+        Meanwhile meanwhile;
+        QString refusal;
+    } cases[] = {
+        {"saved meanwhile", Meanwhile::Saved, kChangedMeanwhile},
+        {"approved meanwhile", Meanwhile::Approved, S("已審核不可以刪除!")},
+        {"turned into a voucher meanwhile", Meanwhile::Transferred, kChangedMeanwhile},
+        {"deleted meanwhile", Meanwhile::Deleted, kGoneMeanwhile},
+    };
+    for (const Side &side : kSides) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(side.name) + " " + c.name);
+            const QString sideName = S(side.name);
+            exec(QStringLiteral("delete from acct_check"));
+            exec(QStringLiteral("delete from acct_stock"));
+            exec(QStringLiteral("delete from acct_m"));
+            exec(QStringLiteral("update stock_m set stock_re = 0, stock_re2 = 0, stock_ar = stock_acct"));
+            auto a = settle(db(), QStringLiteral("300"), side.name);
+            ASSERT_TRUE(a->save().result);
+            const QString number = a->number();
+            std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+            SettlementSession b(*other, sideName);
+            ASSERT_TRUE(b.openList(number));
+
+            std::string left = "300 0 0 300 300 | cheques  | remittances ";
+            switch (c.meanwhile) {
+            case Meanwhile::Saved:
+                type(*a, QStringLiteral("100"), QStringLiteral("200"), {});
+                ASSERT_TRUE(a->save().result);
+                left = "100 200 0 300 300 | cheques 200 | remittances ";
+                break;
+            case Meanwhile::Approved:
+                ASSERT_TRUE(a->approve());
+                break;
+            case Meanwhile::Transferred:
+                transfer(number, sideName);
+                break;
+            case Meanwhile::Deleted:
+                ASSERT_TRUE(a->remove());
+                break;
+            }
+            const Result refused = b.remove();
+            EXPECT_FALSE(refused.ok());
+            EXPECT_EQ(refused.message().toStdString(), c.refusal.toStdString());
+            const double open =
+                scalar(QStringLiteral("select stock_ar from stock_m where stock_no = ?"), {side.document}).toDouble();
+            if (c.meanwhile == Meanwhile::Deleted) {
+                EXPECT_EQ(count(QStringLiteral("select count(*) from acct_m")), 0);
+                EXPECT_DOUBLE_EQ(open, 1000);
+                EXPECT_FALSE(b.hasSettlement());
+                continue;
+            }
+            EXPECT_EQ(stored(number, sideName), left);
+            EXPECT_DOUBLE_EQ(open, 700);
+            EXPECT_EQ(b.number().toStdString(), number.toStdString());
+            EXPECT_EQ(shown(b), left);
+            EXPECT_EQ(b.isApproved(), c.meanwhile == Meanwhile::Approved);
+            EXPECT_EQ(b.header().fieldByName(QStringLiteral("finc_no")).asString().toStdString(),
+                      voucherOf(number, sideName));
+            if (c.meanwhile == Meanwhile::Approved)
+                continue; // the window offers no delete of an approved settlement
+            const Result again = b.remove();
+            EXPECT_TRUE(again.ok()) << again.message().toStdString();
+            EXPECT_EQ(count(QStringLiteral("select count(*) from acct_m")), 0);
+            EXPECT_EQ(count(QStringLiteral("select count(*) from acct_check")), 0);
+            EXPECT_DOUBLE_EQ(
+                scalar(QStringLiteral("select stock_ar from stock_m where stock_no = ?"), {side.document}).toDouble(),
+                1000);
+        }
+    }
+}
+
+// Two clerks showing one stored settlement save their changes at the same
+// moment: one holds, the other waits and is refused; the stored header's
+// amounts are those of the stored rows.
+TEST_P(SettlementClerksTest, TwoSavesOfOneSettlementAtOnceLeaveOneOfThem)
+{
+    storePurchase();
+    for (const Side &side : kSides) {
+        SCOPED_TRACE(side.name);
+        const QString sideName = S(side.name);
+        QString number;
+        {
+            auto first = settle(db(), QStringLiteral("300"), side.name);
+            ASSERT_TRUE(first->save().result);
+            number = first->number();
+        }
+        std::array<Outcome, 2> outcomes;
+        qtest::twoClerksAtOnce(*m_db, [&](qdb::Connection &mine, int clerk, const std::function<void()> &bothLoaded) {
+            SettlementSession s(mine, sideName);
+            EXPECT_TRUE(s.openList(number));
+            if (clerk == 0)
+                type(s, QStringLiteral("100"), QStringLiteral("200"), {});
+            else
+                type(s, QStringLiteral("150"), {}, QStringLiteral("150"));
+            bothLoaded();
+            outcomes[clerk] = save(s);
+        });
+        EXPECT_EQ(refusalOf(outcomes).toStdString(), kChangedMeanwhile.toStdString());
+        EXPECT_EQ(stored(number, sideName), outcomes[0].saved ? "100 200 0 300 300 | cheques 200 | remittances "
+                                                              : "150 0 150 300 300 | cheques  | remittances 150");
     }
 }
 
