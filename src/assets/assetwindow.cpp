@@ -16,6 +16,7 @@
 #include "assets/assetrules.h"
 #include "assets/assetwindowsupport.h"
 #include "assets/departmentcustodianpicker.h"
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "ledger/accountpicker.h"
@@ -46,6 +47,30 @@ qdb::Connection &db()
 using assets::todayText;
 
 constexpr int kExportColumns = 28;
+
+// A stored asset's save: its figures are worked out of the row as the
+// window read it (periods depreciated, prior figures), so the row is held
+// and decided on as shown first; another clerk's save or depreciation
+// meanwhile refuses it, nothing written.
+quelt::Result saveShownAsset(qdb::Dataset &assets, const QString &stored)
+{
+    qdb::Transaction transaction(db());
+    const QVariantList key{main_comp, stored};
+    quelt::Result saved = quelt::holdAsShown(
+        db(),
+        {{QStringLiteral("fortune"), main_comp, stored},
+         QStringLiteral("select for_no from fortune where comp = ? and for_no = ?"),
+         key,
+         QString()},
+        {{&assets, QStringLiteral("select * from fortune where comp = ? and for_no = ?"), key, true}});
+    if (saved)
+        saved = assets::saveAsset(db(), assets, false);
+    if (saved && !transaction.commit())
+        saved = quelt::Result::refused(db().lastError());
+    if (!saved)
+        transaction.rollback();
+    return saved;
+}
 
 // Grey for a field the asset's state does not let the user change.
 void setLocked(QWidget *w, bool locked)
@@ -587,8 +612,15 @@ void AssetWindow::save()
         return;
     if (!m_assets.post())
         return;
-    if (!dataError(assets::saveAsset(db(), m_assets, isNew())))
+    const QString stored = m_stored.current();
+    const quelt::Result saved = isNew() ? assets::saveAsset(db(), m_assets, true) : saveShownAsset(m_assets, stored);
+    if (!saved) {
+        // No longer as shown: the edits go and the asset is shown as stored.
+        if (quelt::refusedAsShownNoMore(saved))
+            showStored(stored);
+        dataError(saved);
         return;
+    }
     m_stored.remember();
     m_residualTyped = false;
     showAsset();
@@ -608,6 +640,17 @@ void AssetWindow::cancelEdits()
     m_stored.remember();
     locateAsset(number);
     m_residualTyped = false;
+    showAsset();
+    updateActions();
+}
+
+void AssetWindow::showStored(const QString &number)
+{
+    if (m_assets.isEditing())
+        m_assets.cancel();
+    m_assets.cancelBatch();
+    openList(m_keyword);
+    locateAsset(number);
     showAsset();
     updateActions();
 }

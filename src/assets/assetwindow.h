@@ -111,6 +111,8 @@ private:
     void readCodeLists();
     void openList(const QString &keyword);
     bool locateAsset(const QString &number);
+    /// The register read again, `number` shown as stored; edits dropped.
+    void showStored(const QString &number);
     /// Recomputes the figures after one of their inputs was typed.
     void recomputeFigures();
     void showPicture();

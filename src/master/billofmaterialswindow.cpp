@@ -5,6 +5,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "master/listrules.h"
@@ -249,7 +250,12 @@ void BillOfMaterialsWindow::addChildren(QTreeWidgetItem *parent, const QString &
 
 void BillOfMaterialsWindow::selectNode(QTreeWidgetItem *node)
 {
-    const QString number = node ? numberOfNode(node->text(0)) : QString();
+    readProduct(node ? numberOfNode(node->text(0)) : QString());
+    readComponents();
+}
+
+void BillOfMaterialsWindow::readProduct(const QString &number)
+{
     m_product.close();
     m_product.setSql(QStringLiteral("select * from item where comp = ? and item_no = ?"));
     m_product.setParams({main_comp, number});
@@ -263,7 +269,6 @@ void BillOfMaterialsWindow::selectNode(QTreeWidgetItem *node)
         for (int i = 0; i < m_product.fieldCount(); ++i)
             m_product.field(i).setReadOnly(true);
     }
-    readComponents();
 }
 
 void BillOfMaterialsWindow::readComponents()
@@ -335,16 +340,41 @@ void BillOfMaterialsWindow::rollUpCost()
     for (int r = 1; r <= m_components.recordCount(); ++r)
         sum += float(m_components.valueAt(r, QStringLiteral("item_q")).toDouble()
                      * m_components.valueAt(r, QStringLiteral("item_cost")).toDouble());
-    qdb::Field &cost = m_product.fieldByName(QStringLiteral("item_mcost"));
-    cost.setReadOnly(false);
-    m_product.edit();
-    cost.setValue(quelt::roundFmt(main_price_fmt, double(sum)));
-    const bool written = m_product.post();
-    cost.setReadOnly(true);
-    if (!written) {
-        quelt::dataError(m_product.lastError());
-        m_product.cancel();
+    // The cost is worked out of the components as shown: written only while
+    // they are stored as the window read them (its own unsaved rows aside).
+    const QString number = clickedNumber();
+    qdb::Connection &conn = Connections::instance()->main;
+    qdb::Transaction transaction(conn);
+    const QVariantList key{main_comp, number};
+    quelt::Result written =
+        quelt::holdAsShown(conn,
+                           {{QStringLiteral("item_bom"), main_comp, number},
+                            QStringLiteral("select item_no from item where comp = ? and item_no = ?"),
+                            key,
+                            QString()},
+                           {{&m_components, m_components.sql(), m_components.params()}});
+    if (written) {
+        qdb::Field &cost = m_product.fieldByName(QStringLiteral("item_mcost"));
+        cost.setReadOnly(false);
+        m_product.edit();
+        cost.setValue(quelt::roundFmt(main_price_fmt, double(sum)));
+        if (!m_product.post()) {
+            written = quelt::Result::refused(m_product.lastError());
+            m_product.cancel();
+        }
+        cost.setReadOnly(true);
     }
+    if (written && !transaction.commit())
+        written = quelt::Result::refused(conn.lastError());
+    if (written)
+        return;
+    transaction.rollback();
+    // Nothing was written: the product as stored, and the components too
+    // when they are no longer as shown.
+    readProduct(number);
+    if (quelt::refusedAsShownNoMore(written))
+        readComponents();
+    quelt::dataError(written.message());
 }
 
 void BillOfMaterialsWindow::openProduct()

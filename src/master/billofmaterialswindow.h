@@ -68,6 +68,8 @@ public:
 
 private:
     void addChildren(QTreeWidgetItem *parent, const QString &number, int level);
+    /// The product `number` as stored.
+    void readProduct(const QString &number);
     void readComponents();
     QString clickedNumber() const;
 

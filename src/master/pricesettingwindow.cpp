@@ -5,6 +5,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "master/listexport.h"
@@ -28,6 +29,29 @@ const char *const kDerivedFields[] = {"item_p1", "item_p2", "item_p3", "item_p4"
 // The list's first ten columns: what the grid shows and the export writes.
 const char *const kListFields[] = {"item_no", "item_name", "item_p0",  "item_p1", "item_p2",
                                    "item_p3", "item_p4",   "item_pts", "item_pt", "item_cost"};
+
+// The prices of a row the window may change, the list price first.
+const char *const kPriceFields[] = {"item_p0", "item_p1",  "item_p2", "item_p3",
+                                    "item_p4", "item_pts", "item_pt", "item_cost"};
+
+QVariantList pricesOf(const qdb::Dataset &products, int row)
+{
+    QVariantList prices;
+    for (const char *name : kPriceFields)
+        prices << products.valueAt(row, QString::fromLatin1(name));
+    return prices;
+}
+
+bool samePrices(const QVariantList &a, const QVariantList &b)
+{
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const bool text = qstrcmp(kPriceFields[i], "item_pts") == 0;
+        if (text ? a.value(i).toString() != b.value(i).toString()
+                 : quelt::storedNumber(a.value(i)) != quelt::storedNumber(b.value(i)))
+            return false;
+    }
+    return true;
+}
 
 QComboBox *codeBox(QWidget *parent, const QString &name, const QString &kind)
 {
@@ -222,7 +246,85 @@ void PriceSettingWindow::load()
     if (!m_products.open())
         quelt::dataError(m_products.lastError());
     prepareFields();
+    rememberPrices();
     m_exportButton->setEnabled(m_products.isActive());
+    updateActions();
+}
+
+void PriceSettingWindow::rememberPrices()
+{
+    m_pricesAsRead.clear();
+    if (!m_products.isActive())
+        return;
+    for (int row = 1; row <= m_products.recordCount(); ++row)
+        m_pricesAsRead.insert(m_products.valueAt(row, QStringLiteral("item_no")).toString(), pricesOf(m_products, row));
+}
+
+// Inside the save's transaction: the list price, which the percentages and
+// the list price adjustment work from, of every product whose prices change
+// is held and still as loaded.
+quelt::Result PriceSettingWindow::listPricesAsShown(qdb::Connection &connection) const
+{
+    constexpr int kPerStatement = 500;
+    QStringList changed;
+    for (int row = 1; row <= m_products.recordCount(); ++row) {
+        const QString number = m_products.valueAt(row, QStringLiteral("item_no")).toString();
+        const auto read = m_pricesAsRead.constFind(number);
+        if (read != m_pricesAsRead.cend() && !samePrices(*read, pricesOf(m_products, row)))
+            changed << number;
+    }
+    for (qsizetype at = 0; at < changed.size(); at += kPerStatement) {
+        const QStringList some = changed.mid(at, kPerStatement);
+        QVariantList values{main_comp};
+        for (const QString &number : some)
+            values << number;
+        const auto stored = quelt::readHeldRows(
+            connection,
+            QStringLiteral("select item_no, item_p0 from item where comp = ? and item_no in (?")
+                + QStringLiteral(", ?").repeated(some.size() - 1) + QStringLiteral(") order by item_no"),
+            values, QStringLiteral("產品資料讀取失敗"));
+        if (!stored)
+            return stored.result();
+        if (stored->size() != size_t(some.size()))
+            return quelt::Result::refused(quelt::kGoneMeanwhile);
+        for (const QVariantList &row : *stored)
+            if (quelt::storedNumber(row.value(1))
+                != quelt::storedNumber(m_pricesAsRead.value(row.value(0).toString()).value(0)))
+                return quelt::Result::refused(quelt::kChangedMeanwhile);
+    }
+    return {};
+}
+
+void PriceSettingWindow::save()
+{
+    if (!m_products.isActive())
+        return;
+    if (m_products.isEditing() && !m_products.post()) {
+        updateActions();
+        return;
+    }
+    qdb::Connection &connection = Connections::instance()->main;
+    quelt::Result written;
+    {
+        qdb::Transaction transaction(connection);
+        written = listPricesAsShown(connection);
+        if (written && !m_products.updateBatch())
+            written = quelt::Result::refused(m_products.lastError());
+        if (written && !transaction.commit())
+            written = quelt::Result::refused(connection.lastError());
+        if (!written)
+            transaction.rollback();
+    }
+    if (!written) {
+        // Another clerk's list price meanwhile: nothing written, the range
+        // shown as stored.
+        if (quelt::refusedAsShownNoMore(written))
+            load();
+        saveFailed(written.message());
+        updateActions();
+        return;
+    }
+    rememberPrices();
     updateActions();
 }
 

@@ -9,10 +9,12 @@
 // loaded. The list exports to a spreadsheet.
 
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "common/result.h"
 #include "platform/db/dataset.h"
 #include "shell/recordwindow.h"
 #include "shell/stripedgrid.h"
@@ -57,6 +59,9 @@ public:
     /// "轉 EXCEL": the first ten columns to 匯出檔案.xlsx in the output folder.
     void exportList();
 
+    /// "存檔": every change in one transaction, refused when the list price
+    /// of a product whose prices change is no longer the one loaded.
+    void save() override;
     void reload() override { load(); }
     void updateActions() override;
     /// Leaving never asks: unsaved prices are dropped with the window.
@@ -68,6 +73,8 @@ public:
 private:
     void prepareFields();
     QString pickedNumber();
+    void rememberPrices();
+    quelt::Result listPricesAsShown(qdb::Connection &connection) const;
 
     qdb::Dataset m_products;
     QLabel *m_title;
@@ -78,6 +85,7 @@ private:
     QPushButton *m_loadButton;
     std::array<QLineEdit *, 6> m_percentEdits{};
     QComboBox *m_specialFlagBox;
+    QHash<QString, QVariantList> m_pricesAsRead; // kPriceFields by product number, as loaded
     QPushButton *m_quickSetButton;
     QLineEdit *m_listPricePercentEdit;
     QPushButton *m_listPriceSetButton;

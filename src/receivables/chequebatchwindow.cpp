@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "common/currencyrows.h"
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "master/listrules.h"
 #include "platform/ui/messages.h"
@@ -347,8 +348,13 @@ void ChequeBatchWindow::save()
     if (!confirmPostDated(header, lines))
         return;
     bool renumbered = false;
-    if (!dataError(ch::postBatch(db(), header, lines, &renumbered)))
+    const quelt::Result posted = ch::postBatch(db(), header, lines, &renumbered);
+    if (!posted) {
+        if (quelt::refusedAsShownNoMore(posted))
+            showStoredAmounts(lines);
+        dataError(posted);
         return;
+    }
     if (renumbered)
         qui::messageBox(quelt::clashNotice().text, quelt::clashNotice().caption, QMessageBox::Question);
     m_batches.cancel();
@@ -357,6 +363,23 @@ void ChequeBatchWindow::save()
     m_header->setEnabled(true);
     runQuery();
     m_batches.locate(QStringLiteral("dep_no"), {header.number});
+}
+
+void ChequeBatchWindow::showStoredAmounts(const std::vector<ch::BatchLine> &lines)
+{
+    const auto amounts = ch::storedAmounts(db(), main_comp, lines);
+    if (!amounts || !m_lines.isActive())
+        return;
+    double total = 0;
+    size_t i = 0;
+    for (m_lines.first(); !m_lines.eof() && i < amounts->size(); m_lines.next(), ++i) {
+        m_lines.edit();
+        set(m_lines, "det_chamou", (*amounts)[i]);
+        m_lines.post();
+        total += (*amounts)[i];
+    }
+    m_lines.first();
+    set(m_batches, "dep_tol", total);
 }
 
 bool ChequeBatchWindow::confirmPostDated(const ch::BatchHeader &header, const std::vector<ch::BatchLine> &lines)

@@ -63,6 +63,9 @@ private:
     void renumber();
     bool fresh() const;
     quelt::cheque::BatchHeader entered() const;
+    /// After a refusal because an amount changed: the lines and the total
+    /// with the cheques' stored amounts.
+    void showStoredAmounts(const std::vector<quelt::cheque::BatchLine> &lines);
     /// True unless a cashing batch takes a cheque before its due date and
     /// the clerk, warned, does not confirm.
     bool confirmPostDated(const quelt::cheque::BatchHeader &header, const std::vector<quelt::cheque::BatchLine> &lines);

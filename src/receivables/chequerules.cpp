@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/capitalnumerals.h"
 #include "common/currencyrows.h"
@@ -336,14 +337,21 @@ void offeredChequesSql(const BatchHeader &header, const QString &keyword, QStrin
 
 namespace {
 
-// The cheques of `lines` that no longer meet the batch's starting status,
-// currency or bank (or are gone), each by its cheque number and the status
-// it has now; read 500 a statement, held till the batch's transaction ends
-// so that another clerk's batch on the same cheques waits and then finds
-// them moved on.
-Expected<QStringList> staleCheques(qdb::Connection &db, const BatchHeader &header, const std::vector<BatchLine> &lines)
+// The cheques of a batch as stored now, held till the batch's transaction
+// ends: those that no longer meet the batch's starting status, currency or
+// bank (or are gone), each by its cheque number and the status it has now,
+// and the stored amount of each.
+struct HeldCheques {
+    QStringList stale;
+    QHash<QString, double> amounts; // by management number
+};
+
+// Read 500 a statement and held, so that another clerk's batch on the same
+// cheques, or an edit of one, waits and then finds them moved on or changed.
+Expected<HeldCheques> heldCheques(qdb::Connection &db, const BatchHeader &header, const std::vector<BatchLine> &lines)
 {
     const QString column = bankColumn(header);
+    HeldCheques held;
     QHash<QString, QString> statusOf;
     QSet<QString> fitting;
     constexpr size_t kChunk = 500;
@@ -364,7 +372,7 @@ Expected<QStringList> staleCheques(qdb::Connection &db, const BatchHeader &heade
         const auto rows =
             readHeldRows(db,
                          QStringLiteral("select ch_no2, ch_stat, case when ") + fits
-                             + QStringLiteral(" then 1 else 0 end from che where comp = ? and ch_no2 in (")
+                             + QStringLiteral(" then 1 else 0 end, ch_amou from che where comp = ? and ch_no2 in (")
                              + marks.join(QLatin1Char(',')) + QStringLiteral(") order by ch_no2"),
                          params, QStringLiteral("票據讀取失敗"));
         if (!rows)
@@ -373,18 +381,23 @@ Expected<QStringList> staleCheques(qdb::Connection &db, const BatchHeader &heade
             statusOf.insert(row.value(0).toString(), row.value(1).toString());
             if (row.value(2).toInt() == 1)
                 fitting.insert(row.value(0).toString());
+            held.amounts.insert(row.value(0).toString(), storedNumber(row.value(3)));
         }
     }
-    QStringList stale;
     for (const BatchLine &line : lines) {
         if (fitting.contains(line.managementNumber))
             continue;
         const auto status = statusOf.constFind(line.managementNumber);
-        stale << line.number
-                     + (status == statusOf.cend() ? QStringLiteral("（已刪除）")
-                                                  : QStringLiteral("（") + *status + QStringLiteral("）"));
+        held.stale << line.number
+                          + (status == statusOf.cend() ? QStringLiteral("（已刪除）")
+                                                       : QStringLiteral("（") + *status + QStringLiteral("）"));
     }
-    return stale;
+    return held;
+}
+
+bool sameAmount(double a, double b)
+{
+    return std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)});
 }
 
 Result movedOn(const QStringList &cheques)
@@ -396,11 +409,16 @@ Result movedOn(const QStringList &cheques)
 Result writeBatch(qdb::Connection &db, const BatchHeader &h, const std::vector<BatchLine> &lines,
                   const StatusStep &step)
 {
-    const Expected<QStringList> stale = staleCheques(db, h, lines);
-    if (!stale)
-        return stale.result();
-    if (!stale->isEmpty())
-        return movedOn(*stale);
+    const Expected<HeldCheques> held = heldCheques(db, h, lines);
+    if (!held)
+        return held.result();
+    if (!held->stale.isEmpty())
+        return movedOn(held->stale);
+    // The total, the lines and the bank movements are the amounts the
+    // window showed: an amount changed since then refuses the batch.
+    for (const BatchLine &line : lines)
+        if (!sameAmount(held->amounts.value(line.managementNumber), line.amount))
+            return Result::refused(kChangedMeanwhile);
     double total = 0;
     for (const BatchLine &line : lines)
         total += line.amount;
@@ -517,6 +535,21 @@ Result postBatch(qdb::Connection &db, BatchHeader &header, const std::vector<Bat
     if (renumbered)
         *renumbered = saved->renumbered;
     return {};
+}
+
+Expected<std::vector<double>> storedAmounts(qdb::Connection &db, const QString &comp,
+                                            const std::vector<BatchLine> &lines)
+{
+    std::vector<double> amounts;
+    amounts.reserve(lines.size());
+    for (const BatchLine &line : lines) {
+        const auto rows = readRows(db, QStringLiteral("select ch_amou from che where comp = ? and ch_no2 = ?"),
+                                   {comp, line.managementNumber}, QStringLiteral("票據讀取失敗"));
+        if (!rows)
+            return rows.result();
+        amounts.push_back(rows->empty() ? line.amount : storedNumber(rows->front().value(0)));
+    }
+    return amounts;
 }
 
 Result setBatchReview(qdb::Connection &db, const QString &comp, const QString &number, const QString &user,

@@ -156,7 +156,8 @@ void offeredChequesSql(const BatchHeader &header, const QString &keyword, QStrin
 
 /// Posts a batch in one transaction: its number claimed, every cheque read
 /// again (refused, naming them, when one has left the starting status,
-/// currency or bank), the lines, the header, each cheque's status and dates
+/// currency or bank; refused with kChangedMeanwhile when its amount is no
+/// longer the line's), the lines, the header, each cheque's status and dates
 /// and, for the cashing operations, one bank movement per cheque.
 /// `header.number` receives the number saved.
 /// The cheques of a cashing batch ("兌現", "貼借兌現") that fall due after
@@ -166,6 +167,12 @@ Expected<QStringList> postDatedCheques(qdb::Connection &db, const BatchHeader &h
 
 Result postBatch(qdb::Connection &db, BatchHeader &header, const std::vector<BatchLine> &lines,
                  bool *renumbered = nullptr);
+
+/// The stored amount of each cheque of `lines`, in their order (a cheque
+/// gone keeps the line's amount): what a batch refused because an amount
+/// changed since it was chosen shows.
+Expected<std::vector<double>> storedAmounts(qdb::Connection &db, const QString &comp,
+                                            const std::vector<BatchLine> &lines);
 
 /// Stamps (or, with an empty user, clears) the batch's review.
 Result setBatchReview(qdb::Connection &db, const QString &comp, const QString &number, const QString &user,

@@ -16,13 +16,16 @@
 
 #include "assetfixture.h"
 #include "assets/assetlabeldialog.h"
+#include "assets/assetrules.h"
 #include "assets/assetvaluerules.h"
 #include "assets/assetwindow.h"
 #include "assets/departmentcustodianpicker.h"
 #include "assets/depreciationrules.h"
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "ledger/accountpicker.h"
 #include "master/addresswizard.h"
+#include "master/listrules.h"
 #include "platform/office/sheetreader.h"
 #include "shell/placeholder.h"
 #include "shell/systools.h"
@@ -345,6 +348,92 @@ TEST_P(AssetWindowTest, AccountsMustBeDetailAccountsAndAreStoredWithoutTheHyphen
     EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
     EXPECT_EQ(assetText(QStringLiteral("A1"), QStringLiteral("for_acct1")), QStringLiteral("1101002"));
     EXPECT_EQ(assetText(QStringLiteral("A1"), QStringLiteral("for_acct2")), QStringLiteral("1101001"));
+}
+
+// The window works an asset's figures out of its row as read: another
+// clerk's save or depreciation of the asset since it was shown refuses the
+// save, nothing of it written; the asset is then shown as stored, and what
+// is typed again is saved with figures that agree with the stored row.
+TEST_P(AssetWindowTest, ASaveOverAnotherClerksChangeIsRefusedThenStoredWhenTypedAgain)
+{
+    namespace assets = quelt::assets;
+    const struct {
+        const char *name;
+        std::function<quelt::Result(qdb::Connection &)> theirs;
+        bool depreciated; // the figures freeze once the asset has lines
+    } cases[] = {
+        {"ten prior periods saved meanwhile",
+         [](qdb::Connection &other) {
+             qdb::Dataset register_(&other);
+             if (quelt::Result opened = assets::openAssets(register_, kComp); !opened)
+                 return opened;
+             register_.locate(QStringLiteral("for_no"), {QStringLiteral("A1")});
+             register_.edit();
+             register_.fieldByName(QStringLiteral("for_adata")).setValue(10);
+             assets::FigureInput input;
+             input.cost = 130000;
+             input.life = 12;
+             input.priorPeriods = 10;
+             assets::putFigures(register_, assets::computeFigures(input));
+             register_.post();
+             return assets::saveAsset(other, register_, false);
+         },
+         false},
+        {"a month depreciated meanwhile",
+         [](qdb::Connection &other) {
+             const assets::Slip slip = assets::newSlip(kComp, QStringLiteral("2024/05/17"), QStringLiteral("2024/05"),
+                                                       QStringLiteral("月攤提"));
+             const auto lines = assets::runLines(other, slip);
+             if (!lines)
+                 return lines.result();
+             return assets::saveSlip(other, slip, *lines, QStringLiteral("乙"), QStringLiteral("2024/05/17")).result();
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *table : {"fortune", "for_brlist", "for_brlist_item"})
+            exec(QStringLiteral("delete from ") + QLatin1String(table));
+        ASSERT_TRUE(Asset(QStringLiteral("A1"))
+                        .set(QStringLiteral("for_acct1"), QStringLiteral("6101"))
+                        .set(QStringLiteral("for_acct2"), QStringLiteral("1651"))
+                        .store(db()));
+        AssetWindow w;
+        ASSERT_EQ(field(w, "for_no"), QStringLiteral("A1"));
+        {
+            std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+            const quelt::Result taken = c.theirs(*other);
+            ASSERT_TRUE(taken) << taken.message().toStdString();
+        }
+        const QStringList theirs = rowTexts(QStringLiteral("select * from fortune"));
+        const QString stored =
+            QStringLiteral("select for_ydata, for_time, for_odata, coalesce(for_adata, 0), time_odata from fortune");
+
+        script->clear();
+        type(w.lifeEdit(), QStringLiteral("10"));
+        w.toolbar()->saveButton()->click();
+        EXPECT_EQ(lastText(), quelt::kChangedMeanwhile);
+        EXPECT_EQ(rowTexts(QStringLiteral("select * from fortune")), theirs);
+        // Shown as stored, the typing dropped.
+        EXPECT_FALSE(quelt::hasUnsaved(w.assets()));
+        EXPECT_EQ(field(w, "for_ydata"), QStringLiteral("12"));
+        EXPECT_EQ(field(w, "time_odata"), assetText(QStringLiteral("A1"), QStringLiteral("time_odata")));
+        EXPECT_EQ(w.lifeEdit()->isReadOnly(), c.depreciated);
+
+        script->clear();
+        if (c.depreciated) {
+            type(w.findChild<qui::DBEdit *>(QStringLiteral("nameEdit")), QStringLiteral("堆高機"));
+            w.toolbar()->saveButton()->click();
+            EXPECT_TRUE(lastText().isEmpty()) << lastText().toStdString();
+            EXPECT_EQ(assetText(QStringLiteral("A1"), QStringLiteral("for_name")), QStringLiteral("堆高機"));
+            EXPECT_EQ(rowTexts(stored), QStringList{QStringLiteral("12:144:1:0:143")});
+        } else {
+            type(w.lifeEdit(), QStringLiteral("10"));
+            w.toolbar()->saveButton()->click();
+            EXPECT_TRUE(lastText().isEmpty()) << lastText().toStdString();
+            EXPECT_EQ(rowTexts(stored), QStringList{QStringLiteral("10:120:0:10:110")});
+        }
+    }
 }
 
 TEST_P(AssetWindowTest, RebuildRestoresAnAssetWithoutLines)

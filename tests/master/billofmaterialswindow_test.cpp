@@ -146,6 +146,96 @@ TEST_P(BillOfMaterialsTest, FiveLevelBillWithItsOneLevelRollUp)
         12.67);
 }
 
+// The roll-up works the cost out of the components as the window shows
+// them: another clerk's save of the list since then refuses it, the cost
+// stays as stored and the window shows the stored components; pressed
+// again, the cost is theirs.
+TEST_P(BillOfMaterialsTest, ARollUpOverAnotherClerksComponentsIsRefusedThenTakesThem)
+{
+    const struct {
+        const char *name;
+        std::function<void(qdb::Dataset &)> theirs; // on the stored list of A, in component order
+        QStringList components;
+        double cost;
+    } cases[] = {
+        {"a quantity changed",
+         [](qdb::Dataset &list) {
+             list.last();
+             list.edit();
+             list.fieldByName(QStringLiteral("item_q")).setValue(5);
+             list.post();
+         },
+         {"B:2", "C:5"},
+         41},
+        {"a component added",
+         [](qdb::Dataset &list) {
+             list.append();
+             for (const auto &[field, value] :
+                  std::initializer_list<std::pair<const char *, QVariant>>{{"comp", kComp},
+                                                                           {"item_no", QStringLiteral("A")},
+                                                                           {"item_ano", QStringLiteral("D")},
+                                                                           {"item_q", 1},
+                                                                           {"item_cost", 7}})
+                 list.fieldByName(QString::fromLatin1(field)).setValue(value);
+             list.post();
+         },
+         {"B:2", "C:3", "D:1"},
+         40},
+        {"a component deleted",
+         [](qdb::Dataset &list) {
+             list.first();
+             list.remove();
+         },
+         {"C:3"},
+         12},
+    };
+    for (const char *n : {"A", "B", "C", "D"})
+        product(QString::fromLatin1(n), 99);
+    const auto storedCost = [this] {
+        return db()
+            .scalar(QStringLiteral("select item_mcost from item where comp = ? and item_no = 'A'"), {kComp})
+            .toDouble();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from item_bom"));
+        exec(QStringLiteral("update item set item_mcost = 0"));
+        component(QStringLiteral("A"), QStringLiteral("B"), 2, 10.5);
+        component(QStringLiteral("A"), QStringLiteral("C"), 3, 4);
+        BillOfMaterialsWindow w;
+        w.setRoot(QStringLiteral("A"), QStringLiteral("品A"));
+        clickNode(w, QStringLiteral("A"));
+        ASSERT_EQ(w.components().recordCount(), 2);
+        {
+            std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+            qdb::Dataset list(other.get());
+            list.setCachedUpdates(true);
+            list.setUpdateTable(QStringLiteral("item_bom"));
+            list.setKeyFields({QStringLiteral("comp"), QStringLiteral("item_no"), QStringLiteral("item_ano")});
+            list.setSql(QStringLiteral("select * from item_bom where comp = ? and item_no = 'A' order by item_ano"));
+            list.setParams({kComp});
+            ASSERT_TRUE(list.open()) << list.lastError().toStdString();
+            c.theirs(list);
+            ASSERT_TRUE(list.updateBatch()) << list.lastError().toStdString();
+        }
+
+        script->clear();
+        w.rollUpButton()->click();
+        EXPECT_EQ(lastText(), QStringLiteral("資料已被其他使用者修改，請重新查詢！"));
+        EXPECT_DOUBLE_EQ(storedCost(), 0);
+        QStringList shown;
+        for (int r = 1; r <= w.components().recordCount(); ++r)
+            shown << w.components().valueAt(r, QStringLiteral("item_ano")).toString() + QLatin1Char(':')
+                         + QString::number(w.components().valueAt(r, QStringLiteral("item_q")).toDouble());
+        EXPECT_EQ(shown, c.components);
+
+        script->clear();
+        w.rollUpButton()->click();
+        EXPECT_TRUE(lastText().isEmpty()) << lastText().toStdString();
+        EXPECT_DOUBLE_EQ(storedCost(), c.cost);
+    }
+}
+
 TEST_P(BillOfMaterialsTest, ComponentsAddedSavedAndTakenBackNeverLooping)
 {
     // Picker rows in number order: A, B, C, D.

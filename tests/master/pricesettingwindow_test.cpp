@@ -151,6 +151,88 @@ TEST_P(PriceSettingTest, ListPriceAdjustedThenCostDerivedFromIt)
     EXPECT_DOUBLE_EQ(stored(QStringLiteral("P1"), QStringLiteral("item_cost")), 66);
 }
 
+// The percentages and the list price adjustment work from the list price
+// as loaded: another clerk's list price since then refuses the save of the
+// products whose prices change, nothing written, and the range is shown as
+// stored; set again, the prices come from the stored list price. A list
+// price changed on a product this save leaves alone refuses nothing.
+TEST_P(PriceSettingTest, PricesFromAListPriceChangedMeanwhileAreRefusedThenSetFromTheStoredOne)
+{
+    const struct {
+        const char *name;
+        std::function<void(PriceSettingWindow &)> set;
+        bool refused;
+        const char *field;
+        double p1, p2; // the field of P1 and P2 stored in the end
+    } cases[] = {
+        {"percentages of the list price",
+         [](PriceSettingWindow &w) {
+             w.percentageEdit(PriceSettingWindow::LevelPrice1)->clear();
+             typeKeys(w.percentageEdit(PriceSettingWindow::LevelPrice1), QStringLiteral("90"));
+             w.quickSetButton()->click();
+         },
+         true, "item_p1", 135, 180},
+        {"the list price adjusted",
+         [](PriceSettingWindow &w) {
+             w.listPricePercentageEdit()->clear();
+             typeKeys(w.listPricePercentageEdit(), QStringLiteral("110"));
+             w.listPriceSetButton()->click();
+         },
+         true, "item_p0", 165, 220},
+        {"another product's price typed",
+         [](PriceSettingWindow &w) {
+             w.products().setRecNo(2);
+             w.products().edit();
+             w.products().fieldByName(QStringLiteral("item_p1")).setText(QStringLiteral("170"));
+             w.products().post();
+         },
+         false, "item_p1", 1, 170},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from item"));
+        product(QStringLiteral("P1"), 100);
+        product(QStringLiteral("P2"), 200);
+        PriceSettingWindow w;
+        w.loadButton()->click();
+        ASSERT_EQ(w.products().recordCount(), 2);
+        {
+            std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+            qdb::Dataset products(other.get());
+            products.setCachedUpdates(true);
+            products.setUpdateTable(QStringLiteral("item"));
+            products.setKeyFields({QStringLiteral("comp"), QStringLiteral("item_no")});
+            products.setSql(QStringLiteral("select * from item where comp = ? and item_no = 'P1'"));
+            products.setParams({kComp});
+            ASSERT_TRUE(products.open()) << products.lastError().toStdString();
+            products.edit();
+            products.fieldByName(QStringLiteral("item_p0")).setValue(150);
+            products.post();
+            ASSERT_TRUE(products.updateBatch()) << products.lastError().toStdString();
+        }
+        const QString field = QString::fromLatin1(c.field);
+
+        script->clear();
+        c.set(w);
+        w.toolbar()->saveButton()->click();
+        if (c.refused) {
+            EXPECT_EQ(lastText(), QStringLiteral("資料已被其他使用者修改，請重新查詢！"));
+            EXPECT_DOUBLE_EQ(stored(QStringLiteral("P1"), QStringLiteral("item_p0")), 150);
+            EXPECT_DOUBLE_EQ(stored(QStringLiteral("P1"), QStringLiteral("item_p1")), 1);
+            EXPECT_DOUBLE_EQ(stored(QStringLiteral("P2"), field), field == QLatin1String("item_p0") ? 200 : 1);
+            EXPECT_FALSE(w.products().hasPendingChanges());
+            EXPECT_DOUBLE_EQ(w.products().valueAt(1, QStringLiteral("item_p0")).toDouble(), 150);
+            script->clear();
+            c.set(w);
+            w.toolbar()->saveButton()->click();
+        }
+        EXPECT_TRUE(lastText().isEmpty()) << lastText().toStdString();
+        EXPECT_FALSE(w.products().hasPendingChanges());
+        EXPECT_DOUBLE_EQ(stored(QStringLiteral("P1"), field), c.p1);
+        EXPECT_DOUBLE_EQ(stored(QStringLiteral("P2"), field), c.p2);
+    }
+}
+
 TEST_P(PriceSettingTest, PercentagesAreWholeNumbers)
 {
     PriceSettingWindow w;

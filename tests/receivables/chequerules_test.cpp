@@ -497,6 +497,67 @@ TEST_P(ChequeRulesTest, AnEditNeverUndoesABatchPostedMeanwhile)
     EXPECT_EQ(count(QStringLiteral("select count(*) from che_det")), 2);
 }
 
+// A batch stores the amounts its lines were picked with: a cheque whose
+// amount another clerk changed since then refuses the batch, nothing of it
+// written; picked again it goes through. Both at once, whichever goes
+// first, the batch never holds an amount the cheque no longer has.
+TEST_P(ChequeRulesTest, ABatchNeverStoresAnAmountTheChequeNoLongerHas)
+{
+    const QString managementNumber = store(ch::kReceivable, kCheque, QStringLiteral("未處理"), 100);
+    const ch::BatchHeader collecting = batch(ch::kReceivable, QStringLiteral("託收"), QStringLiteral("未處理"));
+    const auto edit = [&](qdb::Connection &connection) {
+        ch::Cheque edited = cheque(ch::kReceivable, kCheque, 150);
+        edited.managementNumber = managementNumber;
+        return ch::saveCheque(connection, edited);
+    };
+    const auto batchAgreesWithTheCheque = [&] {
+        const double cheque = scalar(QStringLiteral("select ch_amou from che")).toDouble();
+        QStringList amounts = column(QStringLiteral("select dep_tol from che_dep"));
+        amounts << column(QStringLiteral("select det_chamou from che_det where det_pro = ?"), {ch::kProcessing});
+        for (const QString &amount : amounts)
+            EXPECT_DOUBLE_EQ(amount.toDouble(), cheque);
+        return amounts.size();
+    };
+
+    ch::BatchHeader header = collecting;
+    std::vector<ch::BatchLine> lines = pick(db(), header);
+    ASSERT_EQ(lines.size(), 1u);
+    {
+        std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+        ASSERT_TRUE(edit(*other).ok());
+    }
+    EXPECT_EQ(ch::postBatch(db(), header, lines).message(), QStringLiteral("資料已被其他使用者修改，請重新查詢！"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from che_dep")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from che_det")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select ch_stat from che")).toString(), QStringLiteral("未處理"));
+    const auto stored = ch::storedAmounts(db(), kComp, lines);
+    ASSERT_TRUE(stored.ok());
+    EXPECT_EQ(*stored, std::vector<double>{150});
+    lines = pick(db(), header);
+    ASSERT_TRUE(ch::postBatch(db(), header, lines).ok());
+    EXPECT_EQ(batchAgreesWithTheCheque(), 2);
+
+    for (const char *table : {"che", "che_det", "che_dep"})
+        exec(QStringLiteral("delete from ") + QLatin1String(table));
+    const QString again = store(ch::kReceivable, kCheque, QStringLiteral("未處理"), 100);
+    ASSERT_EQ(again, managementNumber);
+    std::array<quelt::Result, 2> outcomes;
+    qtest::twoClerksAtOnce(*m_db, [&](qdb::Connection &mine, int clerk, const std::function<void()> &bothLoaded) {
+        if (clerk == 0) {
+            bothLoaded();
+            outcomes[clerk] = edit(mine);
+            return;
+        }
+        ch::BatchHeader mineHeader = collecting;
+        const std::vector<ch::BatchLine> picked = pick(mine, mineHeader);
+        bothLoaded();
+        outcomes[clerk] = ch::postBatch(mine, mineHeader, picked);
+    });
+    EXPECT_NE(outcomes[0].ok(), outcomes[1].ok())
+        << outcomes[0].message().toStdString() << " / " << outcomes[1].message().toStdString();
+    EXPECT_EQ(batchAgreesWithTheCheque(), outcomes[1].ok() ? 2 : 0);
+}
+
 // A cashing batch cut after its header, line and cheque are written (the
 // bank movement fails) leaves none of them.
 TEST_P(ChequeRulesTest, ABatchCutAfterItsFirstWritesLeavesNothing)

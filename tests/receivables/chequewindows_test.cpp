@@ -282,6 +282,78 @@ TEST_P(ChequeWindowsTest, BatchFromPickerToPosting)
     EXPECT_EQ(scalar(QStringLiteral("select dep_lock from che_dep")).toString(), QString());
 }
 
+// A cheque whose amount another clerk changed after it was picked refuses
+// the batch: nothing written, the lines and the total show the stored
+// amount, and the batch saved again stores it.
+TEST_P(ChequeWindowsTest, ABatchOverAnAmountChangedMeanwhileShowsTheStoredAmount)
+{
+    auto w = open("note1F");
+    enter(*w, QStringLiteral("N1"), QStringLiteral("C01"), QStringLiteral("0040"), QStringLiteral("1000"));
+    w->save();
+    ChequeBatchWindow b;
+    b.addRecord();
+    b.batches().fieldByName(QStringLiteral("dep_type")).setText(ch::kReceivable);
+    b.batches().fieldByName(QStringLiteral("dep_stat2")).setText(QStringLiteral("託收"));
+    b.batches().fieldByName(QStringLiteral("dep_stat1")).setText(QStringLiteral("未處理"));
+    script->onModal([](QDialog &d) {
+        static_cast<BankAccountPicker &>(d).search(QStringLiteral("B02"));
+        static_cast<BankAccountPicker &>(d).chooseCurrent();
+        return 1;
+    });
+    b.pickBank();
+    qtest::onDialog<ChequePicker>(*script, [](ChequePicker &picker) {
+        picker.selectAllButton()->click();
+        picker.chooseAndLeave();
+        return 1;
+    });
+    b.addChequesButton()->click();
+    ASSERT_EQ(b.lines().recordCount(), 1);
+    {
+        std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+        const std::vector<QVariantList> rows = other->rows(
+            QStringLiteral("select ch_type, ch_no, ch_no2, ch_qu, ch_dat1, ch_ip, ch_att, ch_cur, ch_dat2, ch_dat4, "
+                           "ch_nbid, ch_nbname, ch_nbacc, ch_stat, ch_dat3, ch_user, ch_usertime from che"));
+        ASSERT_EQ(rows.size(), 1u);
+        const QVariantList &r = rows.front();
+        ch::Cheque edited{kComp,
+                          r.at(0).toString(),
+                          r.at(1).toString(),
+                          r.at(2).toString(),
+                          r.at(3).toString(),
+                          r.at(4).toString(),
+                          r.at(5).toString(),
+                          r.at(6).toString(),
+                          r.at(7).toString(),
+                          1200,
+                          r.at(8).toString(),
+                          r.at(9).toString(),
+                          r.at(10).toString(),
+                          r.at(11).toString(),
+                          r.at(12).toString(),
+                          r.at(13).toString(),
+                          r.at(14).toString(),
+                          r.at(15).toString(),
+                          r.at(16).toString()};
+        const quelt::Result saved = ch::saveCheque(*other, edited);
+        ASSERT_TRUE(saved.ok()) << saved.message().toStdString();
+    }
+
+    script->clear();
+    b.save();
+    EXPECT_EQ(lastText(), QStringLiteral("資料已被其他使用者修改，請重新查詢！"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from che_dep")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select ch_stat from che")).toString(), QStringLiteral("未處理"));
+    EXPECT_DOUBLE_EQ(b.lines().fieldByName(QStringLiteral("det_chamou")).asDouble(), 1200);
+    EXPECT_DOUBLE_EQ(b.batches().fieldByName(QStringLiteral("dep_tol")).asDouble(), 1200);
+
+    script->clear();
+    b.save();
+    EXPECT_EQ(lastText(), QString());
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select dep_tol from che_dep")).toDouble(), 1200);
+    EXPECT_DOUBLE_EQ(
+        scalar(QStringLiteral("select det_chamou from che_det where det_pro = ?"), {ch::kProcessing}).toDouble(), 1200);
+}
+
 // Cashing a cheque before its due date asks first, with a warning that
 // names the cheque and its due date; No leaves everything as it was.
 TEST_P(ChequeWindowsTest, CashingAPostDatedChequeAsksFirst)
