@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "master/addresswizard.h"
@@ -466,15 +467,31 @@ bool numberComponents(qdb::Dataset &components, const QString &number, const QSt
     return true;
 }
 
-bool writeComponents(qdb::Dataset &components, const QString &number, const QString &itemNo)
+Result writeComponents(qdb::Dataset &components, const DocKind &kind, const QString &number, const QString &itemNo)
 {
     if (!numberComponents(components, number, itemNo))
-        return false;
-    if (!components.updateBatch()) {
-        qui::showDataError(components.lastError());
-        return false;
+        return Result::refused(QString());
+    // Decided on the rows as read, under the lock a save of the document
+    // takes, so that another clerk's list written meanwhile is never
+    // written over.
+    qdb::Connection &db = *components.connection();
+    qdb::Transaction transaction(db);
+    Result written = holdAsShown(db,
+                                 {{kind.headerTable, main_comp, kind.word, number},
+                                  QStringLiteral("select stock_lock from ") + kind.headerTable
+                                      + QStringLiteral(" where stock_type = ? and comp = ? and stock_no = ?"),
+                                  {kind.word, main_comp, number},
+                                  QString()},
+                                 {{&components, components.sql(), components.params()}});
+    if (written && !components.updateBatch())
+        written = Result::refused(components.lastError());
+    if (written && !transaction.commit())
+        written = Result::refused(db.lastError());
+    if (!written) {
+        transaction.rollback();
+        qui::showDataError(written.message());
     }
-    return true;
+    return written;
 }
 
 // ---------------------------------------------------------------- saving

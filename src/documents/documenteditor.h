@@ -14,6 +14,7 @@
 #include "common/dockind.h"
 #include "common/linerules.h"
 #include "common/notice.h"
+#include "common/result.h"
 #include "master/contactpicker.h"
 #include "master/pickedrows.h"
 #include "platform/db/dataset.h"
@@ -169,8 +170,11 @@ void appendPickedComponents(QWidget *owner, qdb::Dataset &components, const QStr
 /// Rows without a product go, the others are numbered "01", "02", ...
 /// under the document's number and the line's product (in memory).
 bool numberComponents(qdb::Dataset &components, const QString &number, const QString &itemNo);
-/// The components' own "存檔": numbered as above and written; a failure is
-/// shown.
-bool writeComponents(qdb::Dataset &components, const QString &number, const QString &itemNo);
+/// The components' own "存檔": numbered as above and written over the rows
+/// they were read from, in one transaction under the document's lock of
+/// `kind`; a document gone, or a list no longer stored as read, is refused
+/// in the meanwhile words (refusedAsShownNoMore) and nothing is written. A
+/// failure is shown.
+Result writeComponents(qdb::Dataset &components, const DocKind &kind, const QString &number, const QString &itemNo);
 
 } // namespace quelt::editor

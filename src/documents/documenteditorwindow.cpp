@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "common/dbread.h"
 #include "common/documenttotals.h"
 #include "common/globals.h"
 #include "common/linerules.h"
@@ -452,11 +453,15 @@ bool DocumentEditorWindow::saveComponents()
         updateActions();
         return true;
     }
-    if (!m_components.isActive() || !quelt::editor::writeComponents(m_components, m_session.number(), m_componentItem))
+    if (!m_components.isActive())
         return false;
-    openLineComponents();
+    const quelt::Result written =
+        quelt::editor::writeComponents(m_components, kind(), m_session.number(), m_componentItem);
+    // Refused as no longer stored as shown: the edits go, the stored list shows.
+    if (written || quelt::refusedAsShownNoMore(written))
+        openLineComponents();
     updateActions();
-    return true;
+    return written.ok();
 }
 
 bool DocumentEditorWindow::carryComponentEdits()
@@ -467,7 +472,7 @@ bool DocumentEditorWindow::carryComponentEdits()
     std::optional<std::vector<quelt::DocumentSession::KeptComponent>> rows = numberedComponents();
     if (!rows)
         return false;
-    m_session.carryComponents(m_componentItem, std::move(*rows));
+    m_session.carryComponents(m_componentItem, std::move(*rows), m_components);
     return true;
 }
 

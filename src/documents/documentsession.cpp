@@ -1147,21 +1147,31 @@ const std::vector<DocumentSession::KeptComponent> *DocumentSession::keptComponen
     return kept == m_keptComponents.end() ? nullptr : &kept->second;
 }
 
-void DocumentSession::carryComponents(const QString &itemNo, std::vector<KeptComponent> rows)
+void DocumentSession::carryComponents(const QString &itemNo, std::vector<KeptComponent> rows, const qdb::Dataset &shown)
 {
-    m_carriedComponents.emplace(itemNo, std::move(rows));
+    m_carriedComponents = CarriedComponents{itemNo, std::move(rows), &shown};
 }
 
 // The kept lists, and the one carried with this save, of the products still
-// on a line, in place of any rows stored under the number.
+// on a line, in place of any rows stored under the number. A stored order's
+// carried list is written over the rows its window read, or refused (the
+// save's lock is held, so no other save of the order writes meanwhile).
 Result DocumentSession::writeKeptComponents(const QString &number)
 {
     QSet<QString> onLines;
     for (int row = 1; row <= m_lines.recordCount(); ++row)
         onLines.insert(m_lines.valueAt(row, QStringLiteral("item_no")).toString());
+    if (m_carriedComponents && !isNew() && onLines.contains(m_carriedComponents->itemNo)) {
+        const qdb::Dataset &shown = *m_carriedComponents->shown;
+        const std::optional<bool> same = shown.storesRowsAsRead(shown.sql(), shown.params(), true);
+        if (!same)
+            return Result::refused(QStringLiteral("資料讀取失敗\n") + shown.connection()->lastError());
+        if (!*same)
+            return Result::refused(kChangedMeanwhile);
+    }
     std::map<QString, std::vector<KeptComponent>> lists = m_keptComponents;
     if (m_carriedComponents)
-        lists[m_carriedComponents->first] = m_carriedComponents->second;
+        lists[m_carriedComponents->itemNo] = m_carriedComponents->rows;
     for (const auto &[itemNo, rows] : lists) {
         if (!onLines.contains(itemNo))
             continue;

@@ -244,8 +244,11 @@ public:
     /// The unsaved list of the line product `itemNo` shown with a
     /// manufacturing order, new or stored: the next save() writes it with
     /// the order (in place of any list kept or stored for the product) and
-    /// forgets it, written or not.
-    void carryComponents(const QString &itemNo, std::vector<KeptComponent> rows);
+    /// forgets it, written or not. `shown` holds the list as the window read
+    /// it (till that save): a stored order's save is refused with
+    /// kChangedMeanwhile, nothing written, when the stored list is no longer
+    /// that.
+    void carryComponents(const QString &itemNo, std::vector<KeptComponent> rows, const qdb::Dataset &shown);
 
     // ------------------------------------------------------------ hooks
 
@@ -320,7 +323,12 @@ private:
     qdb::Dataset m_settlements;
     Mode m_mode = Mode::Save;
     std::map<QString, std::vector<KeptComponent>> m_keptComponents;
-    std::optional<std::pair<QString, std::vector<KeptComponent>>> m_carriedComponents; ///< for one save
+    struct CarriedComponents {
+        QString itemNo;
+        std::vector<KeptComponent> rows;
+        const qdb::Dataset *shown; ///< the list as read
+    };
+    std::optional<CarriedComponents> m_carriedComponents; ///< for one save
     bool m_busy = false;
     bool m_givenNumber = false;                               ///< the new document's number is the writer's
     std::optional<std::vector<QVariantList>> m_startCurrency; ///< a new document's currency as read last

@@ -137,7 +137,7 @@ std::vector<std::pair<QString, QString>> StoredKeys::rows() const
 }
 
 Result saveNumberedList(qdb::Connection &connection, const NumberSource &source, qdb::Dataset &list,
-                        const QString &numberField, QSet<QString> &given)
+                        const QString &numberField, QSet<QString> &given, const std::function<Result()> &beforeWriting)
 {
     if (list.isEditing() && !list.post())
         return Result::refused(list.lastError());
@@ -153,6 +153,9 @@ Result saveNumberedList(qdb::Connection &connection, const NumberSource &source,
     }
     const qdb::Bookmark here = list.bookmark();
     const auto saved = saveNumbered(connection, source, claims, [&](const std::vector<NumberClaim> &numbers) {
+        if (beforeWriting)
+            if (Result decided = beforeWriting(); !decided)
+                return decided;
         for (size_t k = 0; k < numbers.size(); ++k) {
             if (list.valueAt(rows[k], numberField).toString() == numbers[k].number)
                 continue;

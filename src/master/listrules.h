@@ -14,6 +14,7 @@
 #include "common/result.h"
 #include "platform/db/dataset.h"
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -41,9 +42,12 @@ Result removeAtOnce(qdb::Dataset &dataset);
 /// numbering lock (the stem: the number without its last
 /// `source.sequenceWidth` digits), a number taken meanwhile is replaced in
 /// its row by the next free one (and added to `given`), then the list is
-/// written. Refused with why the write failed.
+/// written. `beforeWriting`, when given, decides first in that transaction
+/// (the rows changed set against their stored rows); its refusal writes
+/// nothing. Refused with why the write failed.
 Result saveNumberedList(qdb::Connection &connection, const NumberSource &source, qdb::Dataset &list,
-                        const QString &numberField, QSet<QString> &given);
+                        const QString &numberField, QSet<QString> &given,
+                        const std::function<Result()> &beforeWriting = {});
 
 /// Row positions "01".."09", then "10", "11", ... as the detail lists
 /// number their rows.

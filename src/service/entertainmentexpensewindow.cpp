@@ -5,6 +5,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "common/numbering.h"
 #include "master/addresswizard.h"
@@ -144,11 +145,18 @@ EntertainmentExpenseWindow::EntertainmentExpenseWindow(QWidget *owner) : RecordW
                 ds.fieldByName(QStringLiteral("soc_total")).setAsDouble(expense::recordTotal(ds));
             };
     };
+    // The rows a save writes over: each is decided on as it was read.
+    m_expenses.beforePost = [this](qdb::Dataset &ds) {
+        if (ds.state() == qdb::DatasetState::Edit && ds.modified())
+            m_changedRows.insert(ds.bookmark());
+        return true;
+    };
     connect(m_browseButton, &QPushButton::clicked, this, [this] { browse(); });
     connect(m_partyButton, &QPushButton::clicked, this, [this] { takeParty(); });
     connect(m_addressButton, &QPushButton::clicked, this, [this] { takeAddress(); });
 
     dataError(expense::openExpenses(m_expenses, main_comp));
+    rememberShown();
     // Opened from the statistics: the record listed there.
     const QString handedOver = main_stock_no;
     main_stock_no.clear();
@@ -241,7 +249,25 @@ void EntertainmentExpenseWindow::deleteRecord()
                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    dataError(quelt::removeAtOnce(m_expenses));
+    qdb::Connection &db = *m_expenses.connection();
+    const QString stored = m_storedNumbers.current();
+    quelt::Result removed;
+    {
+        qdb::Transaction transaction(db);
+        removed = holdCurrentAsShown(db);
+        if (removed)
+            removed = quelt::removeAtOnce(m_expenses);
+        if (removed && !transaction.commit())
+            removed = quelt::Result::refused(db.lastError());
+        if (!removed)
+            transaction.rollback();
+    }
+    dataError(removed);
+    if (quelt::refusedAsShownNoMore(removed)) {
+        m_given.clear();
+        reopen(stored);
+        return;
+    }
     updateActions();
 }
 
@@ -266,11 +292,21 @@ void EntertainmentExpenseWindow::save()
         return;
     }
     // Every number given here is claimed in the save's transaction; one
-    // taken meanwhile becomes the next free number of its day.
-    const quelt::Result saved = quelt::saveNumberedList(mainDb(), expense::numberSource(main_comp), m_expenses,
-                                                        QStringLiteral("soc_no"), m_given);
+    // taken meanwhile becomes the next free number of its day. A stored
+    // record changed here is first set against its stored row as read.
+    qdb::Connection &db = *m_expenses.connection();
+    const QString stored = m_storedNumbers.current();
+    const quelt::Result saved =
+        quelt::saveNumberedList(db, expense::numberSource(main_comp), m_expenses, QStringLiteral("soc_no"), m_given,
+                                [this, &db] { return holdChangedAsShown(db); });
     if (!saved) {
         dataError(saved.message());
+        if (quelt::refusedAsShownNoMore(saved)) {
+            // The edits go: the record is shown as stored now.
+            m_given.clear();
+            reopen(stored.isEmpty() ? field("soc_no") : stored);
+            return;
+        }
         updateActions();
         return;
     }
@@ -281,8 +317,49 @@ void EntertainmentExpenseWindow::save()
 void EntertainmentExpenseWindow::reopen(const QString &number)
 {
     dataError(expense::openExpenses(m_expenses, main_comp));
+    rememberShown();
     showNumber(number);
     updateActions();
+}
+
+void EntertainmentExpenseWindow::rememberShown()
+{
+    m_changedRows.clear();
+    m_storedNumbers.remember();
+}
+
+// Inside a write's transaction: the stored record of the current row held
+// and set against the row as this window read it (under the number it was
+// read with); a record not yet stored has none.
+quelt::Result EntertainmentExpenseWindow::holdCurrentAsShown(qdb::Connection &db)
+{
+    const QString number = m_storedNumbers.current();
+    if (number.isEmpty())
+        return {};
+    const QVariantList key{main_comp, number};
+    return quelt::holdAsShown(
+        db,
+        {{QStringLiteral("social"), main_comp, number},
+         QStringLiteral("select soc_no from social where comp = ? and soc_no = ?"),
+         key,
+         QString()},
+        {{&m_expenses, QStringLiteral("select * from social where comp = ? and soc_no = ?"), key, true}});
+}
+
+// The same for every row changed since read, before anything is written;
+// the current row stays.
+quelt::Result EntertainmentExpenseWindow::holdChangedAsShown(qdb::Connection &db)
+{
+    quelt::Result held;
+    const qdb::Bookmark here = m_expenses.bookmark();
+    m_expenses.disableControls();
+    for (const qdb::Bookmark row : m_changedRows)
+        if (held && m_expenses.gotoBookmark(row))
+            held = holdCurrentAsShown(db);
+    if (m_expenses.bookmarkValid(here))
+        m_expenses.gotoBookmark(here);
+    m_expenses.enableControls();
+    return held;
 }
 
 void EntertainmentExpenseWindow::cancelEdits()
@@ -291,6 +368,7 @@ void EntertainmentExpenseWindow::cancelEdits()
     m_expenses.cancel();
     m_expenses.cancelBatch();
     m_given.clear();
+    m_changedRows.clear();
     showNumber(shown);
     updateActions();
 }

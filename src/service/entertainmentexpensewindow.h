@@ -6,8 +6,10 @@
 // record is numbered by its date; a date typed or chosen in the calendar
 // renumbers the record, a saved one too (it is still written over its
 // stored row). Every number given here is claimed again at "存檔", so one
-// taken meanwhile becomes the next free number of its day. The rules are
-// in entertainmentexpenses.h.
+// taken meanwhile becomes the next free number of its day. A stored record
+// is saved or deleted only while it is stored as this window read it (its
+// total is worked out from the amounts shown); else nothing is written and
+// the window shows what is stored. The rules are in entertainmentexpenses.h.
 
 #include <QDate>
 #include <QHash>
@@ -15,7 +17,10 @@
 #include <QSet>
 
 #include <optional>
+#include <set>
 
+#include "common/result.h"
+#include "master/listrules.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dbcontrols.h"
 #include "shell/recordwindow.h"
@@ -64,8 +69,14 @@ private:
     QStringList reservedNumbers() const;
     void renumber();
     void reopen(const QString &number);
+    /// The rows as read: the stored number of each, none changed yet.
+    void rememberShown();
+    quelt::Result holdCurrentAsShown(qdb::Connection &db);
+    quelt::Result holdChangedAsShown(qdb::Connection &db);
 
     qdb::Dataset m_expenses;
+    quelt::StoredKeys m_storedNumbers{m_expenses, QStringLiteral("soc_no")};
+    std::set<qdb::Bookmark> m_changedRows; // stored or new rows changed since read
     QHash<QString, qui::DBEdit *> m_edits;
     DateField *m_dateField;
     qui::DBComboBox *m_userBox;

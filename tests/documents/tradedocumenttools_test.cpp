@@ -13,6 +13,8 @@
 #include "printing/sizesheetdialog.h"
 #include "shell/recordtoolbar.h"
 #include "support/dialogscript.h"
+#include "support/secondclerk.h"
+#include "support/typing.h"
 
 class ToolTest : public DocumentTest {
 protected:
@@ -104,6 +106,86 @@ TEST_P(ToolTest, ElevenComponentsAreNumberedWithTwoDigits)
     w->saveComponentsButton()->click();
     EXPECT_EQ(column("select sn from stock_itembom where stock_no = ? order by sn", {number(*w)}).join(','),
               QStringLiteral("01,02,03,04,05,06,07,08,09,10,11"));
+}
+
+// Two clerks' editors, each on a connection of its own, show a stored sale
+// whose line lists A002 x 1, A003 x 2 and B001 x 3. Clerk A removes A002 and
+// saves the list (01 A003 x 2, 02 B001 x 3); clerk B, still showing the old
+// list, types 9 as A003's quantity and clicks the list's 存檔: B is told
+// that another clerk changed it, A's list stays stored and B's window shows
+// it. Typed again, B's 9 is stored in A's list.
+TEST_P(ToolTest, AComponentListSavedOverAnotherClerksNewerListIsRefusedAndShowsIt)
+{
+    qtest::Product(QStringLiteral("B001")).name(QStringLiteral("彈簧")).store(db(), kComp);
+    exec(QStringLiteral("insert into item_bom (comp, item_no, item_ano, item_name, item_q) values "
+                        "(?, 'A001', 'A002', '螺帽', 1), (?, 'A001', 'A003', '墊片', 2), "
+                        "(?, 'A001', 'B001', '彈簧', 3)"),
+         {kComp, kComp, kComp});
+    const QStringList fields{QStringLiteral("sn"), QStringLiteral("item_ano"), QStringLiteral("item_q")};
+    const std::unique_ptr<Connections> programA = qtest::clerksProgram(*m_db);
+    std::unique_ptr<Connections> programB;
+    auto a = savedSale({{1, "1"}});
+    const QString no = number(*a);
+    const auto stored = [&] {
+        QStringList rows;
+        for (const QVariantList &r : db().rows(QStringLiteral("select sn, item_ano, item_q from stock_itembom where "
+                                                              "comp = ? and stock_type = ? and stock_no = ? and "
+                                                              "item_no = 'A001' order by sn"),
+                                               {kComp, a->kind().word, no}))
+            rows << r.value(0).toString() + u'|' + r.value(1).toString() + u'|'
+                        + QString::number(r.value(2).toDouble());
+        return rows;
+    };
+    const auto shown = [&](TradeDocumentWindow &w) {
+        QStringList rows;
+        for (const QString &row : qtest::rowsOf(w.components(), fields)) {
+            QStringList values = row.split(u'|');
+            values[2] = QString::number(values[2].toDouble());
+            rows << values.join(u'|');
+        }
+        return rows;
+    };
+    const auto click = [&](TradeDocumentWindow &w, QAbstractButton *button) {
+        QApplication::setActiveWindow(&w);
+        script->clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    qtest::focusGridOf(*a, a->lineGrid());
+    click(*a, a->componentsButton());
+    click(*a, a->loadComponentsButton());
+    click(*a, a->saveComponentsButton());
+    ASSERT_EQ(stored(), (QStringList{"01|A002|1", "02|A003|2", "03|B001|3"})) << lastText().toStdString();
+
+    programB = qtest::clerksProgram(*m_db);
+    auto b = openEditor(QStringLiteral("銷貨"));
+    ASSERT_EQ(number(*b), no);
+    ASSERT_NE(b->components().connection(), a->components().connection());
+    qtest::focusGridOf(*b, b->lineGrid());
+    click(*b, b->componentsButton());
+    ASSERT_EQ(shown(*b), stored());
+
+    QApplication::setActiveWindow(a.get());
+    ASSERT_NO_FATAL_FAILURE(qtest::clickCell(a->componentGrid(), 0, "item_ano"));
+    click(*a, a->removeComponentButton());
+    click(*a, a->saveComponentsButton());
+    ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+    const QStringList storedByA{"01|A003|2", "02|B001|3"};
+    ASSERT_EQ(stored(), storedByA);
+
+    QApplication::setActiveWindow(b.get());
+    ASSERT_TRUE(qtest::typeIntoCell(b->componentGrid(), 1, "item_q", QStringLiteral("9")));
+    click(*b, b->saveComponentsButton());
+    EXPECT_EQ(lastText(), QStringLiteral("資料已被其他使用者修改，請重新查詢！"));
+    EXPECT_EQ(stored(), storedByA);
+    EXPECT_EQ(shown(*b), storedByA);
+    EXPECT_FALSE(b->components().hasPendingChanges());
+
+    QApplication::setActiveWindow(b.get());
+    ASSERT_TRUE(qtest::typeIntoCell(b->componentGrid(), 0, "item_q", QStringLiteral("9")));
+    click(*b, b->saveComponentsButton());
+    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+    EXPECT_EQ(stored(), (QStringList{"01|A003|9", "02|B001|3"}));
+    EXPECT_EQ(shown(*b), stored());
 }
 
 TEST_P(ToolTest, MergeJoinsLinesThatAgreeInEverythingTheyCarryAndKeepsLinks)

@@ -29,6 +29,7 @@
 #include "support/dialogscript.h"
 #include "support/editorsuite.h"
 #include "support/pickerinput.h"
+#include "support/secondclerk.h"
 #include "support/sessiontest.h"
 
 #include <QtTest/QTest>
@@ -724,6 +725,97 @@ TEST_P(ManufacturingSaveTest, AStoredOrdersComponentsAreEditedWhileItsHeaderIsEd
         EXPECT_EQ(scalar(QStringLiteral("select stock_project from indus_m where stock_no = 'R1130510001'")).toString(),
                   QStringLiteral("P7"));
         EXPECT_EQ(componentRows(db(), QStringLiteral("R1130510001")), QStringList{QStringLiteral("A001|01|A002|4")});
+    }
+}
+
+// Two clerks' editors, each on a connection of its own, show a stored order
+// whose line lists A002 x 4 and A003 x 1. Clerk A removes A002 and saves the
+// list (01 A003 x 1); clerk B, still showing the old list, types 9 as A003's
+// quantity and clicks the list's 存檔, or types a project too and clicks the
+// order's 存檔, which carries the list: B is told that another clerk changed
+// it, nothing of B is stored, and B's window shows the stored order and
+// list. Typed again, B's save goes through over A's list.
+TEST_P(ManufacturingSaveTest, AComponentListSavedOverAnotherClerksNewerListIsRefusedAndShowsIt)
+{
+    const QString no = QStringLiteral("R1130510001");
+    storeOrder(S("代工"), no, QStringLiteral("C001")); // A001 x 2
+    const QStringList fields{QStringLiteral("sn"), QStringLiteral("item_ano"), QStringLiteral("item_q")};
+    const auto shown = [&](ManufacturingOrderWindow &w) {
+        QStringList rows;
+        for (const QString &row : qtest::rowsOf(w.components(), fields)) {
+            QStringList values = row.split(u'|');
+            values[2] = QString::number(values[2].toDouble());
+            rows.push_back(QStringLiteral("A001|") + values.join(u'|'));
+        }
+        return rows;
+    };
+    const auto click = [&](ManufacturingOrderWindow &w, QAbstractButton *button) {
+        QApplication::setActiveWindow(&w);
+        script->clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const auto project = [](ManufacturingOrderWindow &w) {
+        return w.findChild<qui::DBEdit *>(QStringLiteral("projectEdit"));
+    };
+    const auto storedProject = [&] {
+        return scalar(QStringLiteral("select stock_project from indus_m where stock_no = ?"), {no}).toString();
+    };
+    enum class Save { List, Order };
+    for (const Save save : {Save::List, Save::Order}) {
+        SCOPED_TRACE(save == Save::List ? "the list's save" : "the order's save");
+        exec(QStringLiteral("delete from stock_itembom"));
+        exec(QStringLiteral("update indus_m set stock_project = ''"));
+        const std::unique_ptr<Connections> programA = qtest::clerksProgram(*m_db);
+        std::unique_ptr<Connections> programB;
+        auto a = openEditor(S("代工"));
+        ASSERT_EQ(a->session().number(), no);
+        qtest::focusGridOf(*a, a->lineGrid(), QSize(1280, 900));
+        click(*a, a->loadComponentsButton());
+        click(*a, a->saveComponentsButton());
+        ASSERT_EQ(componentRows(db(), no), (QStringList{"A001|01|A002|4", "A001|02|A003|1"}))
+            << lastText().toStdString();
+
+        programB = qtest::clerksProgram(*m_db);
+        auto b = openEditor(S("代工"));
+        ASSERT_NE(b->components().connection(), a->components().connection());
+        qtest::focusGridOf(*b, b->lineGrid(), QSize(1280, 900));
+        ASSERT_EQ(shown(*b), componentRows(db(), no));
+
+        QApplication::setActiveWindow(a.get());
+        ASSERT_NO_FATAL_FAILURE(qtest::clickCell(a->componentGrid(), 0, "item_ano"));
+        click(*a, a->removeComponentButton());
+        click(*a, a->saveComponentsButton());
+        ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+        const QStringList storedByA{"A001|01|A003|1"};
+        ASSERT_EQ(componentRows(db(), no), storedByA);
+
+        const auto typeAndSave = [&](int row) {
+            QApplication::setActiveWindow(b.get());
+            ASSERT_TRUE(qtest::typeIntoCell(b->componentGrid(), row, "item_q", QStringLiteral("9")));
+            if (save == Save::List) {
+                click(*b, b->saveComponentsButton());
+                return;
+            }
+            QTest::mouseClick(project(*b), Qt::LeftButton);
+            QTest::keyClick(project(*b), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(project(*b), QStringLiteral("P7"));
+            QTest::keyClick(project(*b), Qt::Key_Tab);
+            click(*b, b->toolbar()->saveButton());
+        };
+        ASSERT_NO_FATAL_FAILURE(typeAndSave(1));
+        EXPECT_EQ(lastText(), S("資料已被其他使用者修改，請重新查詢！"));
+        EXPECT_EQ(componentRows(db(), no), storedByA);
+        EXPECT_EQ(storedProject(), QString());
+        EXPECT_EQ(shown(*b), storedByA);
+        EXPECT_FALSE(b->components().hasPendingChanges());
+        EXPECT_FALSE(b->session().headerEditing());
+        EXPECT_EQ(project(*b)->text(), QString());
+
+        ASSERT_NO_FATAL_FAILURE(typeAndSave(0));
+        EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+        EXPECT_EQ(componentRows(db(), no), QStringList{"A001|01|A003|9"});
+        EXPECT_EQ(storedProject(), save == Save::List ? QString() : QStringLiteral("P7"));
+        EXPECT_EQ(shown(*b), componentRows(db(), no));
     }
 }
 

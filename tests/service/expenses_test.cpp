@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QtTest/QTest>
 
 #include "common/globals.h"
 #include "marketingfixture.h"
@@ -23,6 +24,7 @@
 #include "service/expensestatisticsreport.h"
 #include "shell/mainwindow.h"
 #include "support/dialogscript.h"
+#include "support/secondclerk.h"
 #include "support/typing.h"
 #include "shell/outputfile.h"
 
@@ -403,6 +405,104 @@ TEST_P(ExpenseTest, TheStatisticsWindowExportsAndOpensARecord)
     w.openDocumentButton()->click();
     EXPECT_EQ(form.findChildWindow(QStringLiteral("social")), editor);
     EXPECT_EQ(shown(*editor, "soc_no"), QStringLiteral("S113051001"));
+}
+
+// Two clerks' windows, each on a connection of its own, show the record of
+// 100. Clerk A types 50 as the second amount and saves (total 150). Clerk B,
+// still showing 100 alone, types 200 as the first amount and saves, or
+// deletes the record: B is told that another clerk changed it, the record
+// stays as A stored it, its total the sum of its amounts, and B's window
+// shows it. B's save typed again goes through, its total the sum of what is
+// stored; B's delete asked again deletes.
+TEST_P(ExpenseTest, ASaveOrDeleteOverAnotherClerksNewerSaveIsRefusedAndShowsIt)
+{
+    const auto typeKeys = [](EntertainmentExpenseWindow &w, const char *field, const QString &text) {
+        qui::DBEdit *e = w.edit(QString::fromLatin1(field));
+        QApplication::setActiveWindow(&w);
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(e, text);
+        QTest::keyClick(e, Qt::Key_Tab);
+    };
+    // A clicked button's messages alone are looked at; `answer` answers its question.
+    const auto press = [this](EntertainmentExpenseWindow &w, QAbstractButton *button,
+                              QMessageBox::StandardButton answer = QMessageBox::NoButton) {
+        QApplication::setActiveWindow(&w);
+        script->clear();
+        if (answer != QMessageBox::NoButton)
+            script->answer(answer);
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const char *const figures[] = {"soc_money1", "soc_money2", "soc_money3", "soc_money4", "soc_total"};
+    const auto stored = [&] {
+        QStringList values;
+        for (const QVariantList &row :
+             db().rows(QStringLiteral("select soc_money1, soc_money2, soc_money3, soc_money4, soc_total "
+                                      "from social where comp = ? and soc_no = 'S113051701'"),
+                       {kMarketingComp}))
+            for (const QVariant &value : row)
+                values << QString::number(value.toDouble());
+        return values.join(QLatin1Char('|'));
+    };
+    const auto shownIn = [&](EntertainmentExpenseWindow &w) {
+        QStringList values;
+        for (const char *field : figures)
+            values << QString::number(w.edit(QString::fromLatin1(field))->text().remove(QLatin1Char(',')).toDouble());
+        return values.join(QLatin1Char('|'));
+    };
+    enum class Act { Save, Delete };
+    for (const Act act : {Act::Save, Act::Delete}) {
+        SCOPED_TRACE(act == Act::Save ? "save" : "delete");
+        exec(QStringLiteral("delete from social"));
+        const std::unique_ptr<Connections> programA = qtest::clerksProgram(*m_db);
+        std::unique_ptr<Connections> programB;
+        EntertainmentExpenseWindow a;
+        a.resize(900, 700);
+        a.show();
+        typeKeys(a, "soc_ip", QStringLiteral("C001"));
+        typeKeys(a, "soc_name", QStringLiteral("Jia Co"));
+        typeKeys(a, "soc_money1", QStringLiteral("100"));
+        press(a, a.toolbar()->saveButton());
+        ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+        ASSERT_EQ(stored(), QStringLiteral("100|0|0|0|100"));
+
+        programB = qtest::clerksProgram(*m_db);
+        EntertainmentExpenseWindow b;
+        b.resize(900, 700);
+        b.show();
+        ASSERT_NE(a.expenses().connection(), b.expenses().connection());
+        ASSERT_EQ(shown(b, "soc_no"), QStringLiteral("S113051701"));
+
+        typeKeys(a, "soc_money2", QStringLiteral("50"));
+        press(a, a.toolbar()->saveButton());
+        ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+        ASSERT_EQ(stored(), QStringLiteral("100|50|0|0|150"));
+
+        if (act == Act::Save) {
+            typeKeys(b, "soc_money1", QStringLiteral("200"));
+            press(b, b.toolbar()->saveButton());
+        } else {
+            press(b, b.toolbar()->deleteButton(), QMessageBox::Yes);
+        }
+        EXPECT_EQ(lastText(), QStringLiteral("資料已被其他使用者修改，請重新查詢！"));
+        EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+        EXPECT_EQ(stored(), QStringLiteral("100|50|0|0|150"));
+        EXPECT_FALSE(b.hasUnsavedChanges());
+        EXPECT_EQ(shown(b, "soc_no"), QStringLiteral("S113051701"));
+        EXPECT_EQ(shownIn(b), stored());
+
+        if (act == Act::Save) {
+            typeKeys(b, "soc_money1", QStringLiteral("200"));
+            press(b, b.toolbar()->saveButton());
+            EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+            EXPECT_EQ(stored(), QStringLiteral("200|50|0|0|250"));
+            EXPECT_EQ(shownIn(b), stored());
+        } else {
+            press(b, b.toolbar()->deleteButton(), QMessageBox::Yes);
+            EXPECT_EQ(lastText(), QStringLiteral("確定要刪除嗎?"));
+            EXPECT_EQ(count(QStringLiteral("select count(*) from social")), 0);
+        }
+    }
 }
 
 QUELT_INSTANTIATE_ENGINES(ExpenseTest);
