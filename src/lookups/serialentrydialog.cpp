@@ -156,11 +156,18 @@ bool SerialEntryDialog::mayWrite()
     if (!quantity)
         return false;
     // Only more serials than the line quantity are refused; fewer are fine.
+    // The save writes the list only while it is stored as read, so this is
+    // the count stored after it (another clerk's serials meanwhile refuse it).
     if (*quantity > 0 && rows().recordCount() > *quantity) {
         refuse(QStringLiteral("數量錯誤!"));
         return false;
     }
     return true;
+}
+
+QStringList SerialEntryDialog::heldKey() const
+{
+    return {QStringLiteral("stock_itemsn"), main_comp, m_kind, m_request.stockNo, m_request.itemNo};
 }
 
 void SerialEntryDialog::pickSerial()

@@ -8,7 +8,8 @@
 // for a sale, a purchase return or a repair must be in stock in the line's
 // warehouse. "存檔" drops blank rows, numbers the rest "01".., refuses more
 // serials than the line quantity ("數量錯誤!") and writes all changes in one
-// transaction; "離開" asks while changes are not written.
+// transaction, only while the line's serials are stored as the dialog read
+// them; "離開" asks while changes are not written.
 //
 //   SerialEntryDialog::editSerials(this, {number, kind, item, "3", date, store});
 
@@ -60,6 +61,7 @@ public:
 protected:
     void prepareRows() override;
     bool mayWrite() override;
+    QStringList heldKey() const override;
 
 private:
     bool typeSerial(qdb::Field &field, const QString &text);

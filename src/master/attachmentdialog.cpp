@@ -107,6 +107,11 @@ void AttachmentDialog::prepareRows()
     quelt::numberRowsAsInteger(rows(), QStringLiteral("sn"));
 }
 
+QStringList AttachmentDialog::heldKey() const
+{
+    return {QStringLiteral("rec_doc"), main_comp, m_stockType, m_stockNo};
+}
+
 void AttachmentDialog::editAttachments(QWidget *owner, const QString &stockType, const QString &stockNo)
 {
     main_stock_type = stockType;

@@ -36,6 +36,7 @@ public:
 
 protected:
     void prepareRows() override;
+    QStringList heldKey() const override;
 
 private:
     QPushButton *m_selectButton, *m_openButton;

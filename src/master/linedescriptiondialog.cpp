@@ -67,6 +67,11 @@ void LineDescriptionDialog::prepareRows()
     quelt::numberRowsAsText(rows(), QStringLiteral("sn"));
 }
 
+QStringList LineDescriptionDialog::heldKey() const
+{
+    return {QStringLiteral("stock_itemspec"), main_comp, m_stockType, m_stockNo, m_itemNo};
+}
+
 void LineDescriptionDialog::editDescriptions(QWidget *owner, const QString &stockType, const QString &stockNo,
                                              const QString &itemNo)
 {

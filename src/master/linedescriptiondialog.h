@@ -26,6 +26,7 @@ public:
 
 protected:
     void prepareRows() override;
+    QStringList heldKey() const override;
 
 private:
     QPushButton *m_loadButton;

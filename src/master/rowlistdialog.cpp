@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "common/dbread.h"
 #include "master/namedbutton.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
@@ -68,11 +69,38 @@ bool RowListDialog::save()
     prepareRows();
     if (!mayWrite())
         return false;
-    if (!m_rows.updateBatch()) {
-        qui::showDataError(m_rows.lastError()); // the rows stay as typed
-        return false;
+    const QStringList key = heldKey();
+    if (key.isEmpty()) {
+        if (!m_rows.updateBatch()) {
+            qui::showDataError(m_rows.lastError()); // the rows stay as typed
+            return false;
+        }
+        return true;
     }
-    return true;
+    // The list is renumbered and written row by row: only over the rows the
+    // dialog read, so another clerk's list saved meanwhile is never replaced.
+    // It has no stored row of its own to be gone (a line's rows may be kept
+    // before its document is stored and stay after it is deleted): the
+    // record's statement answers always, the lock and the list decide.
+    qdb::Connection &db = *m_rows.connection();
+    qdb::Transaction transaction(db);
+    quelt::Result written = quelt::holdAsShown(db, {key, QStringLiteral("select 1"), {}, QString()},
+                                               {{&m_rows, m_rows.sql(), m_rows.params()}});
+    if (written && !m_rows.updateBatch())
+        written = quelt::Result::refused(m_rows.lastError());
+    if (written && !transaction.commit())
+        written = quelt::Result::refused(db.lastError());
+    if (written)
+        return true;
+    transaction.rollback();
+    if (quelt::refusedAsShownNoMore(written)) {
+        // Nothing written: the list as stored now, the typing dropped.
+        m_rows.cancelBatch();
+        if (!m_rows.refreshRows())
+            written = quelt::Result::refused(written.message() + QStringLiteral("\n") + m_rows.lastError());
+    }
+    qui::showDataError(written.message()); // otherwise the rows stay as typed
+    return false;
 }
 
 void RowListDialog::leave()

@@ -4,8 +4,11 @@
 // a grid (its attached files, a product's line descriptions): "新增",
 // "刪除" and "存檔" along the top, then the dialog's own buttons. Rows stay
 // in memory until "存檔", which makes them ready (numbering, thinning) and
-// writes them in one transaction; a refused write keeps them as typed.
-// "離開" (and Escape) asks first while a row is being typed.
+// writes them in one transaction; a refused write keeps them as typed. A
+// dialog that names its list's key (heldKey) writes it only while it is
+// stored as the dialog read it: another clerk's save meanwhile refuses the
+// write in the changed-meanwhile words and the dialog shows the stored
+// list. "離開" (and Escape) asks first while a row is being typed.
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -41,6 +44,10 @@ protected:
     /// The last word before the write, after prepareRows: false refuses
     /// it (the dialog has said why) and nothing is written.
     virtual bool mayWrite() { return true; }
+    /// The table and key the whole list is kept under (a renumbered list):
+    /// "存檔" holds it and writes only while the list is stored as read.
+    /// Empty: each row is written by its own key as it stands.
+    virtual QStringList heldKey() const { return {}; }
 
     /// Escape and the close box leave.
     void reject() override;

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "common/dbread.h"
 #include "common/likepattern.h"
 #include "service/marketinglists.h"
 #include "platform/office/textcodec.h"
@@ -120,6 +121,21 @@ Expected<NumberClaim> save(qdb::Connection &db, qdb::Dataset &letters, qdb::Data
     const QString number = letters.fieldByName(QStringLiteral("mail_no")).asString();
     if (!isNew) {
         qdb::Transaction transaction(db);
+        // Recipients are written by key from the window's list: only over
+        // the list it read, so repeats are kept out against the stored list
+        // and another clerk's recipients saved meanwhile stay. The letter's
+        // own columns alone go as typed.
+        if (recipients.hasPendingChanges()) {
+            const Result held =
+                holdAsShown(db,
+                            {{QStringLiteral("mail_m"), comp, number},
+                             QStringLiteral("select mail_no from mail_m where comp = ? and mail_no = ?"),
+                             {comp, number},
+                             QString()},
+                            {{&recipients, recipients.sql(), recipients.params()}});
+            if (!held)
+                return held;
+        }
         if (const Result written = write(number); !written)
             return written;
         if (!transaction.commit())

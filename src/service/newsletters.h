@@ -53,8 +53,11 @@ Result findContacts(qdb::Dataset &contacts, const QString &comp, const ContactFi
 
 /// Writes the newsletter and its recipients in one transaction. A new one
 /// (`isNew`) claims its number under the numbering lock; a number taken
-/// meanwhile is replaced (the claim says so). Every recipient row takes the
-/// newsletter's company and number.
+/// meanwhile is replaced (the claim says so). Changed recipients of a stored
+/// one are written only while they are stored as `recipients` read them
+/// (else kChangedMeanwhile, the newsletter deleted kGoneMeanwhile, and
+/// nothing is written). Every recipient row takes the newsletter's company
+/// and number.
 Expected<NumberClaim> save(qdb::Connection &db, qdb::Dataset &letters, qdb::Dataset &recipients, bool isNew);
 /// Deletes a newsletter and its recipients in one transaction.
 Result remove(qdb::Connection &db, const QString &comp, const QString &number);

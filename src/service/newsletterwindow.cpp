@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "master/listrules.h"
 #include "platform/sys/clock.h"
@@ -452,6 +453,10 @@ void NewsletterWindow::save()
         return;
     const auto saved = nl::save(mainDb(), m_letters, m_recipients, m_unsavedNew);
     if (!saved) {
+        // Nothing written: after another clerk's save or delete meanwhile
+        // the newsletter as stored, the typing dropped.
+        if (!m_unsavedNew && quelt::refusedAsShownNoMore(saved.result()))
+            cancelEdits();
         dataError(saved.message());
         updateActions();
         return;

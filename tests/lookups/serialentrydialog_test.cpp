@@ -1,7 +1,8 @@
 // Serial numbers of a document line: the movement of each kind, the stock
 // checks of the outgoing kinds, the picker of serials in stock, numbering
-// and the quantity check at "存檔", the leave question, the rows shared by
-// two lines of one product, and the history of a serial.
+// and the quantity check at "存檔" (of the serials stored, two clerks
+// together too), the leave question, the rows shared by two lines of one
+// product, and the history of a serial.
 
 #include "common/globals.h"
 #include "lookupfixture.h"
@@ -264,6 +265,33 @@ TEST_P(SerialTest, MoreSerialsThanTheQuantityAreRefusedFewerAccepted)
     ASSERT_TRUE(addTyped(fewer, QStringLiteral("Y1")));
     EXPECT_TRUE(fewer.save());
     EXPECT_EQ(stored(QStringLiteral("進貨"), QStringLiteral("R009")), (QStringList{"01:Y1"}));
+}
+
+// Two clerks each adding a serial to a line of quantity 2 that holds one:
+// the second save is refused, and the count it then checks is the stored one.
+TEST_P(SerialTest, TwoClerksTogetherStoreNoMoreSerialsThanTheQuantity)
+{
+    {
+        SerialEntryDialog first(nullptr, request(QStringLiteral("進貨"), QStringLiteral("2")));
+        ASSERT_TRUE(addTyped(first, QStringLiteral("S1")));
+        ASSERT_TRUE(first.save());
+    }
+    const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+    SerialEntryDialog a(nullptr, request(QStringLiteral("進貨"), QStringLiteral("2")));
+    a.serials().setConnection(other.get());
+    SerialEntryDialog b(nullptr, request(QStringLiteral("進貨"), QStringLiteral("2")));
+    ASSERT_TRUE(addTyped(a, QStringLiteral("S2")));
+    ASSERT_TRUE(a.save());
+    ASSERT_TRUE(addTyped(b, QStringLiteral("S3"))); // two in B's list
+    EXPECT_FALSE(b.save());
+    EXPECT_EQ(lastText(), QStringLiteral("資料已被其他使用者修改，請重新查詢！"));
+    EXPECT_EQ(stored(QStringLiteral("進貨")), (QStringList{"01:S1", "02:S2"}));
+    EXPECT_EQ(valuesOf(b.serials(), "item_sn"), (QStringList{"S1", "S2"}));
+
+    ASSERT_TRUE(addTyped(b, QStringLiteral("S3")));
+    EXPECT_FALSE(b.save());
+    EXPECT_EQ(lastText(), QStringLiteral("數量錯誤!"));
+    EXPECT_EQ(stored(QStringLiteral("進貨")), (QStringList{"01:S1", "02:S2"}));
 }
 
 TEST_P(SerialTest, AQuantityThatIsNoNumberStopsTheAction)

@@ -1,7 +1,8 @@
 // The newsletter window offscreen: a new newsletter numbered at once, the
 // date renumbering it without touching its recipients, recipients from the
-// contacts and a text file pending until "存檔", the lookup, delete, and a
-// batch driven tick by tick (no waiting) with a stub sender.
+// contacts and a text file pending until "存檔", two clerks saving the
+// recipients of one newsletter, the lookup, delete, and a batch driven tick
+// by tick (no waiting) with a stub sender.
 
 #include <QDir>
 #include <QFile>
@@ -128,6 +129,100 @@ TEST_P(NewsletterWindowTest, ANewNewsletterIsNumberedAndSavedWithItsRecipients)
     w.toolbar()->cancelButton()->click();
     EXPECT_EQ(w.newsletters().fieldByName(QStringLiteral("mail_no")).asString(), QStringLiteral("M100010501"));
     EXPECT_EQ(w.recipients().recordCount(), 4);
+}
+
+// Clerk A (on a connection of its own) saves the recipients of a stored
+// newsletter while clerk B's window shows them: B's save is refused,
+// nothing of it written, and B sees A's list; typed again, it is stored,
+// and a contact A added is not added twice.
+TEST_P(NewsletterWindowTest, RecipientsSavedOverAnotherClerksAreRefusedAndShowTheirs)
+{
+    const struct {
+        const char *name;
+        std::function<void(qdb::Dataset &)> theirs; // A's change of the stored list
+        QList<nl::Recipient> picked;                // B's contacts, picked twice
+        int typedRow;                               // B types an address there (-1 none), then one row up
+        QStringList afterTheirs;
+        QStringList afterMine;
+    } cases[] = {
+        {"A removes the first, B changes the third",
+         [](qdb::Dataset &list) {
+             list.first();
+             list.remove();
+         },
+         {},
+         2,
+         {"林美|a2@x.tw", "陳一|a3@x.tw"},
+         {"林美|a2@x.tw", "陳一|b3@x.tw"}},
+        {"both add one contact",
+         [](qdb::Dataset &list) {
+             nl::addContacts(list, {{QStringLiteral("黃二"), QStringLiteral("a4@x.tw")}});
+         },
+         {{QStringLiteral("黃二"), QStringLiteral("a4@x.tw")}, {QStringLiteral("吳三"), QStringLiteral("a5@x.tw")}},
+         -1,
+         {"王小明|a1@x.tw", "林美|a2@x.tw", "陳一|a3@x.tw", "黃二|a4@x.tw"},
+         {"王小明|a1@x.tw", "林美|a2@x.tw", "陳一|a3@x.tw", "黃二|a4@x.tw", "吳三|a5@x.tw"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from mail_cus"));
+        exec(QStringLiteral("delete from mail_m"));
+        NewsletterWindow b;
+        type(b, "mail_title", QStringLiteral("五月號"));
+        picked = {{QStringLiteral("王小明"), QStringLiteral("a1@x.tw")},
+                  {QStringLiteral("林美"), QStringLiteral("a2@x.tw")},
+                  {QStringLiteral("陳一"), QStringLiteral("a3@x.tw")}};
+        b.contactsButton()->click();
+        b.toolbar()->saveButton()->click();
+        ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+        const QString number = b.newsletters().fieldByName(QStringLiteral("mail_no")).asString();
+        const auto stored = [&] {
+            return column(QStringLiteral("select mail_cus || '|' || mail_cusmail from mail_cus"
+                                         " where comp = ? and mail_no = ? order by qrowid"),
+                          {kMarketingComp, number});
+        };
+        const auto shown = [&] { return qtest::rowsOf(b.recipients(), {"mail_cus", "mail_cusmail"}); };
+        ASSERT_EQ(shown().size(), 3);
+
+        {
+            const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+            qdb::Dataset letters(other.get()), recipients(other.get());
+            letters.setCachedUpdates(true);
+            recipients.setCachedUpdates(true);
+            ASSERT_TRUE(nl::openNewsletters(letters, kMarketingComp));
+            ASSERT_TRUE(letters.locate(QStringLiteral("mail_no"), {number}));
+            ASSERT_TRUE(nl::openRecipients(recipients, kMarketingComp, number));
+            c.theirs(recipients);
+            const auto saved = nl::save(*other, letters, recipients, false);
+            ASSERT_TRUE(saved) << saved.message().toStdString();
+        }
+        ASSERT_EQ(stored(), c.afterTheirs);
+
+        const auto mine = [&](bool again) {
+            picked = c.picked;
+            if (!picked.isEmpty())
+                b.contactsButton()->click();
+            if (c.typedRow >= 0) {
+                qui::DBGrid *grid = qtest::focusGridOf(b, b.recipientGrid());
+                ASSERT_TRUE(qtest::typeIntoCell(grid, c.typedRow - (again ? 1 : 0), "mail_cusmail",
+                                                QStringLiteral("b3@x.tw"), qtest::CellOpening::F2));
+            }
+            ASSERT_TRUE(b.toolbar()->saveButton()->isEnabled());
+            b.toolbar()->saveButton()->click();
+        };
+        script->clear();
+        ASSERT_NO_FATAL_FAILURE(mine(false));
+        EXPECT_EQ(lastText(), QStringLiteral("資料已被其他使用者修改，請重新查詢！"));
+        EXPECT_EQ(stored(), c.afterTheirs);
+        EXPECT_EQ(shown(), c.afterTheirs);
+        EXPECT_FALSE(b.recipients().hasPendingChanges());
+
+        script->clear();
+        ASSERT_NO_FATAL_FAILURE(mine(true));
+        EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+        EXPECT_EQ(stored(), c.afterMine);
+        EXPECT_EQ(shown(), c.afterMine);
+    }
 }
 
 TEST_P(NewsletterWindowTest, OpensOnTheCompanysNewslettersAndMovesToTheOneLookedUp)
