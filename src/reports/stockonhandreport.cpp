@@ -1,7 +1,6 @@
 #include "reports/stockonhandreport.h"
 
 #include <QHash>
-#include <QSqlError>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -198,39 +197,42 @@ ReportResult runStockDistribution(qdb::Connection &db, const ReportInput &in, qd
         return ReportResult::failed(products.message());
     QSqlQuery query(db.database());
     query.setForwardOnly(true);
-    if (!db.select(query, sums, values))
-        return ReportResult::failed(db.lastError());
     const int stockAt = colours ? 5 : 3;
     const QVariant noColour{QStringLiteral("")};
     const Product noProduct;
     const Product *product = nullptr;
     QString productNo;
     NumberTexts quantities(main_qty_fmt);
-    showRows(shown, distributionFields(), [&](std::vector<QVariant> &row) {
-        if (!query.next())
-            return false;
-        // The rows of a product follow each other: one look-up each.
-        QVariant itemNo = query.value(0);
-        if (const QString no = itemNo.toString(); !product || no != productNo) {
-            productNo = no;
-            const auto at = products->constFind(no);
-            product = at == products->constEnd() ? &noProduct : &*at;
-        }
-        row[0] = std::move(itemNo);
-        row[1] = product->category;
-        row[2] = product->name;
-        row[3] = colours ? query.value(1) : noColour;
-        row[4] = colours ? query.value(2) : noColour;
-        row[5] = query.value(stockAt - 2);
-        row[6] = query.value(stockAt - 1);
-        row[7] = quantities.text(query.value(stockAt).toDouble());
-        row[8] = product->unit;
-        row[9] = product->cost;
-        return true;
+    bool shownRows = false;
+    const bool read = db.select(query, sums, values, [&] {
+        shownRows = true;
+        showRows(shown, distributionFields(), [&](std::vector<QVariant> &row) {
+            if (!query.next())
+                return false;
+            // The rows of a product follow each other: one look-up each.
+            QVariant itemNo = query.value(0);
+            if (const QString no = itemNo.toString(); !product || no != productNo) {
+                productNo = no;
+                const auto at = products->constFind(no);
+                product = at == products->constEnd() ? &noProduct : &*at;
+            }
+            row[0] = std::move(itemNo);
+            row[1] = product->category;
+            row[2] = product->name;
+            row[3] = colours ? query.value(1) : noColour;
+            row[4] = colours ? query.value(2) : noColour;
+            row[5] = query.value(stockAt - 2);
+            row[6] = query.value(stockAt - 1);
+            row[7] = quantities.text(query.value(stockAt).toDouble());
+            row[8] = product->unit;
+            row[9] = product->cost;
+            return true;
+        });
     });
-    if (query.lastError().isValid()) {
-        shown.close();
-        return ReportResult::failed(query.lastError().text());
+    if (!read) {
+        if (shownRows)
+            shown.close(); // rows up to a failure are no result
+        return ReportResult::failed(db.lastError());
     }
     ReportResult result;
     if (!colours)

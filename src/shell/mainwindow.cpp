@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "common/globals.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/host.h"
@@ -530,6 +532,48 @@ void MainWindow::fitScreen()
     const QSize least(1019, 679);
     setMinimumSize(shown ? least.boundedTo(shown->availableGeometry().size()) : least);
     setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowDeactivate && !m_destroying)
+        keepFocusPath();
+    const bool handled = QMainWindow::event(event);
+    // Sent before the window system's activation gives the focus back.
+    if (event->type() == QEvent::WindowActivate && !m_destroying)
+        restoreFocus();
+    return handled;
+}
+
+void MainWindow::keepFocusPath()
+{
+    m_focusPath.clear();
+    for (QWidget *w = focusWidget(); w && w != this; w = w->parentWidget())
+        m_focusPath << w;
+}
+
+void MainWindow::restoreFocus()
+{
+    // A control freed or hidden while the window was inactive (a cell's
+    // editor closed under a message box) leaves the window nothing to give
+    // the focus back to; it would go to the first control of the tab chain,
+    // which may lie in another child window (the home page, opened first),
+    // and that child would come in front of the one the user works in. The
+    // nearest control still shown of those that held the focus takes it.
+    const QWidget *kept = focusWidget();
+    const QList<QPointer<QWidget>> path = std::exchange(m_focusPath, {});
+    if (kept && kept->isVisible())
+        return;
+    QMdiSubWindow *front = childWindows().value(0);
+    for (const QPointer<QWidget> &w : path) {
+        if (w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus
+            && (!front || front->isAncestorOf(w))) {
+            w->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
+    }
+    if (front)
+        front->setFocus(Qt::ActiveWindowFocusReason); // the child gives it to a control of its own
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

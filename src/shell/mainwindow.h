@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -147,8 +148,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    void keepFocusPath();
+    void restoreFocus();
     void loginRecordFailed(const QString &error);
     void fitScreen();
     void loadParameters();
@@ -174,4 +178,7 @@ private:
     bool m_allowClose = false;
     bool m_destroying = false;
     bool m_loginRecordFailing = false;
+    // The control that had the focus when the window was last deactivated,
+    // and its parents.
+    QList<QPointer<QWidget>> m_focusPath;
 };

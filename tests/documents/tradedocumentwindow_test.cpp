@@ -4,10 +4,18 @@
 // editor suite's: support/editorsuite.h).
 
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTest>
 
 #include "common/globals.h"
 #include "documentfixture.h"
 #include "master/warehousebox.h"
+#include "platform/ui/mdi.h"
+#include "shell/mainwindow.h"
+#include "shell/menu.h"
 #include "shell/recordtoolbar.h"
 #include "shell/windowregistry.h"
 #include "support/typing.h"
@@ -151,6 +159,74 @@ TEST_P(EditorTest, AnEnteredProductTakesTheLastPriceAndTheChosenWarehousesBin)
     ASSERT_TRUE(qtest::typeProduct(l, QStringLiteral("A001")));
     EXPECT_EQ(l.fieldByName("stock_area").asString(), QStringLiteral("B-2"));
     EXPECT_DOUBLE_EQ(l.fieldByName("item_p").asDouble(), 77);
+}
+
+// A message raised from inside a cell's commit closes the cell's editor under
+// the box. Once the window system gives the main window its activation back,
+// the sale stays in front of the home page and the next click on "存檔"
+// saves it.
+TEST_P(EditorTest, AWarningFromALineCellLeavesTheSaleInFrontAndItsSaveStoresIt)
+{
+    main_below_stock = QStringLiteral("N"); // warn below the safety stock
+    exec(QStringLiteral("insert into acctright (comp, user_no, u_prog, u_progname, u_view, u_add, u_delete, u_save, "
+                        "u_ptint, u_lock, u_cost) values (?, ?, 'D01', '', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y')"),
+         {kComp, main_user_no});
+    // Nothing received: the stock of A001 is below zero.
+    qtest::Document(QStringLiteral("銷貨"), QStringLiteral("R1130517001"))
+        .party(QStringLiteral("C001"))
+        .warehouse(kStore)
+        .line(qtest::Line(QStringLiteral("A001"), 2, 100).movement(-2))
+        .store(db(), kComp);
+
+    auto form = std::make_unique<MainWindow>();
+    form->resize(1280, 900);
+    form->show();
+    form->activateWindow();
+    quelt::installMainMenu(*form); // the home page first, as after a login
+    QCoreApplication::processEvents();
+    // 進出貨 > 銷貨單 with the mouse.
+    QMenuBar *bar = form->mainMenuBar();
+    QAction *trade = bar->findChild<QAction *>(QStringLiteral("N1"));
+    ASSERT_NE(trade, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(trade).center());
+    QMenu *menu = trade->menu();
+    ASSERT_TRUE(menu->isVisible());
+    QAction *sale = quelt::findMenuAction(*form, QStringLiteral("N19"));
+    ASSERT_NE(sale, nullptr);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(sale).center());
+    QCoreApplication::processEvents();
+    auto *w = dynamic_cast<TradeDocumentWindow *>(form->findChildWindow(QStringLiteral("stock")));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(qui::childName(form->mdiArea()->activeSubWindow()), QStringLiteral("stock"));
+    ASSERT_EQ(w->header().fieldByName("stock_no").asString(), QStringLiteral("R1130517001"));
+
+    script->clear();
+    script->onBox([](QMessageBox &box) { QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton); });
+    ASSERT_TRUE(qtest::typeIntoCell(w->lineGrid(), 0, "item_q", QStringLiteral("5"), qtest::CellOpening::F2));
+    ASSERT_EQ(script->messages().size(), 1u);
+    EXPECT_EQ(script->lastText(), QStringLiteral("產品庫存不足或低於安全存量!"));
+    // The freed editor goes with the event loop; then the window system
+    // gives the main window back its activation (the offscreen platform
+    // does not: done here as a desktop does).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    form->activateWindow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(qui::childName(form->mdiArea()->activeSubWindow()).toStdString(), "stock");
+    EXPECT_FALSE(form->windowTitle().contains(QStringLiteral("[精靈]"))) << form->windowTitle().toStdString();
+    EXPECT_TRUE(w->isAncestorOf(QApplication::focusWidget()));
+
+    // 存檔 clicked where it shows: the click goes to whatever is in front there.
+    QToolButton *save = w->toolbar()->saveButton();
+    const QPoint at = form->mapFromGlobal(save->mapToGlobal(save->rect().center()));
+    QWidget *under = form->childAt(at);
+    ASSERT_NE(under, nullptr);
+    EXPECT_EQ(under, save);
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(form.get(), at));
+    EXPECT_EQ(script->messages().size(), 1u) << script->lastText().toStdString();
+    EXPECT_EQ(w->mode(), Editor::Mode::Save);
+    EXPECT_EQ(column("select item_q from stock_item where comp = ? and stock_no = 'R1130517001'", {kComp}),
+              QStringList{QStringLiteral("5")});
 }
 
 TEST_P(EditorTest, NumberFollowsTheDate)

@@ -92,6 +92,26 @@ TEST_P(StockDistributionWindowTest, GridAndPrintShowWhatEachLoginQueried)
               lines(heading + "總倉" + titles + "A001|螺絲|總倉|A1|7|12.50|A002|螺帽|總倉|3|3.00|B001|大,小|總倉|-2"));
 }
 
+// A query whose reading stops part way shows none of its rows and says why
+// in the system's words. The sums come as the rows are read; the stored rows
+// are made to fail the sum of B001, the last product. (The server computes a
+// statement with values whole before its first row: there such a one fails
+// at once.)
+TEST_P(StockDistributionWindowTest, AQueryCutOffPartWayShowsNothingAndSaysWhy)
+{
+    if (GetParam() == qdb::Engine::PostgreSQL)
+        GTEST_SKIP() << "the server fails a statement with values before its first row";
+    exec(QStringLiteral("alter table stock_item rename to stock_item_stored"));
+    exec(QStringLiteral("create view stock_item as select comp, stock_date, item_no, item_sp, item_sp1, stock_store, "
+                        "stock_area, stock_num + abs(case when item_no = 'B001' then -9223372036854775808 else 0 end) "
+                        "as stock_num from stock_item_stored"));
+    StockOnHandReport w(StockOnHandReport::Kind::ByWarehouse);
+    w.setFilterText(QStringLiteral("date1"), QStringLiteral("2024/05/17"));
+    EXPECT_FALSE(w.query());
+    EXPECT_EQ(lastText(), QStringLiteral("資料沒有讀完: integer overflow"));
+    EXPECT_TRUE(!w.rows() || !w.rows()->isActive() || w.rows()->isEmpty());
+}
+
 QUELT_INSTANTIATE_ENGINES(StockDistributionWindowTest);
 
 } // namespace

@@ -870,12 +870,20 @@ std::vector<QVariantList> Connection::rows(const QString &sql, const QVariantLis
     return result;
 }
 
-bool Connection::select(QSqlQuery &query, const QString &sql, const QVariantList &values)
+bool Connection::select(QSqlQuery &query, const QString &sql, const QVariantList &values,
+                        const std::function<void()> &read)
 {
     if (!d->ready())
         return false;
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    return d->execute(query, d->adapt(engine(), sql), values);
+    if (!d->execute(query, d->adapt(engine(), sql), values))
+        return false;
+    read();
+    if (query.lastError().isValid()) {
+        d->readStopped(query.lastError());
+        return false;
+    }
+    return true;
 }
 
 bool Connection::insertReturningId(const QString &sql, const QVariantList &values, const QString &idColumn,

@@ -108,12 +108,14 @@ public:
                                    Prepare prepare = Prepare::Reuse);
     /// Runs a script of statements separated by ';' at line ends (schema files).
     bool execScript(const QString &script);
-    /// Runs an adapted query with bound values into `query` (datasets read
-    /// their rows through it). False with lastError() set. The caller reads
-    /// the rows and checks query.lastError() at their end: rows up to a
-    /// failure are no result (on PostgreSQL the commit of the open
-    /// transaction then fails).
-    bool select(QSqlQuery &query, const QString &sql, const QVariantList &values = {});
+    /// Runs an adapted query with bound values into `query`, then `read`,
+    /// which takes its rows from `query` forward as they come (the
+    /// PostgreSQL driver then holds no whole result). False with lastError()
+    /// set when the statement fails, or when the read stopped part way: the
+    /// rows read are then no result, told as rows() tells it (the lost-server
+    /// sentence when the server ended the session), and an open transaction
+    /// fails so that its commit refuses.
+    bool select(QSqlQuery &query, const QString &sql, const QVariantList &values, const std::function<void()> &read);
     /// Runs an INSERT and gives the new row's `idColumn` (an auto-increment
     /// key such as `qrowid`): RETURNING on PostgreSQL, the last insert id on
     /// SQLite.

@@ -583,18 +583,22 @@ bool Dataset::Private::runQuery(const QString &text, const QVariantList &values,
     // come instead of holding the whole result first.
     QSqlQuery query(conn->database());
     query.setForwardOnly(true);
-    if (!conn->select(query, text, values)) {
+    std::vector<quint32> tables;
+    bool ok = false;
+    const bool selected = conn->select(query, text, values, [&] {
+        // The columns' tables, from the result's description.
+        if (engine == Engine::PostgreSQL)
+            tables = detail::resultTables(query.result()->handle());
+        QueryRowSource source(query, QStringList(qsizetype(tables.size()), QString()));
+        ok = (this->*read)(source);
+    });
+    query.finish();
+    // A read cut off is told by select(), as every read is.
+    if (!selected) {
         lastError = conn->lastError();
         return false;
     }
-    // The columns' tables, from the result's description.
-    const std::vector<quint32> tables =
-        engine == Engine::PostgreSQL ? detail::resultTables(query.result()->handle()) : std::vector<quint32>();
-    QueryRowSource source(query, QStringList(qsizetype(tables.size()), QString()));
-    const bool ok = (this->*read)(source);
-    const QSqlError failure = query.lastError();
-    query.finish();
-    return readEnded(ok, failure, tables, read);
+    return readEnded(ok, QSqlError(), tables, read);
 }
 
 bool Dataset::Private::readEnded(bool ok, const QSqlError &failure, const std::vector<quint32> &tables,

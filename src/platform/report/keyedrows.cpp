@@ -1,6 +1,5 @@
 #include "platform/report/keyedrows.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -39,27 +38,24 @@ bool KeyedRows::read(qdb::Connection &db, const QString &sql, const QVariantList
 {
     QSqlQuery query(db.database());
     query.setForwardOnly(true);
-    if (!db.select(query, sql, values)) {
-        m_error = db.lastError();
-        hold({}, {});
-        return false;
-    }
-    const QSqlRecord record = query.record();
     QStringList fields;
-    for (int field = 0; field < record.count(); ++field)
-        fields << record.fieldName(field);
     std::vector<QVariantList> rows;
-    while (query.next()) {
-        QVariantList row;
-        row.reserve(fields.size());
-        for (int field = 0; field < fields.size(); ++field)
-            row << query.value(field);
-        if (eachRow)
-            eachRow(row);
-        rows.push_back(std::move(row));
-    }
-    if (query.lastError().isValid()) {
-        m_error = query.lastError().text();
+    const bool read = db.select(query, sql, values, [&] {
+        const QSqlRecord record = query.record();
+        for (int field = 0; field < record.count(); ++field)
+            fields << record.fieldName(field);
+        while (query.next()) {
+            QVariantList row;
+            row.reserve(fields.size());
+            for (int field = 0; field < fields.size(); ++field)
+                row << query.value(field);
+            if (eachRow)
+                eachRow(row);
+            rows.push_back(std::move(row));
+        }
+    });
+    if (!read) {
+        m_error = db.lastError();
         hold({}, {});
         return false;
     }

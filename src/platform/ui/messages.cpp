@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QTimer>
 
 #include "platform/db/dataset.h"
 
@@ -50,11 +51,41 @@ QString shownText(QString text)
 
 } // namespace
 
+namespace {
+
+// The box a user sees, shown modally over the active window; `shown` runs
+// once it is up (a test's hand on it).
+QMessageBox::StandardButton showBox(const MessageRecord &record, const std::function<void(QMessageBox &)> &shown)
+{
+    QMessageBox box(record.icon, record.caption, shownText(record.text), record.buttons, QApplication::activeWindow());
+    if (record.defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(record.defaultButton);
+    if (QAbstractButton *b = box.button(QMessageBox::Yes))
+        b->setText(QStringLiteral("是(&Y)"));
+    if (QAbstractButton *b = box.button(QMessageBox::No))
+        b->setText(QStringLiteral("否(&N)"));
+    if (QAbstractButton *b = box.button(QMessageBox::Ok))
+        b->setText(QStringLiteral("確定"));
+    if (QAbstractButton *b = box.button(QMessageBox::Cancel))
+        b->setText(QStringLiteral("取消"));
+    if (shown)
+        QTimer::singleShot(0, &box, [&box, &shown] { shown(box); });
+    box.exec();
+    const auto clicked = box.standardButton(box.clickedButton());
+    return clicked == QMessageBox::NoButton ? QMessageBox::Cancel : clicked;
+}
+
+} // namespace
+
 QMessageBox::StandardButton dispatch(MessageRecord record)
 {
     if (!scripts().empty()) {
         MessageScript *s = scripts().back();
-        if (!s->m_answers.empty()) {
+        if (!s->m_boxHands.empty()) {
+            const auto hand = std::move(s->m_boxHands.front());
+            s->m_boxHands.pop_front();
+            record.answer = showBox(record, hand);
+        } else if (!s->m_answers.empty()) {
             record.answer = s->m_answers.front();
             s->m_answers.pop_front();
         } else if (s->m_everyAnswer != QMessageBox::NoButton && (record.buttons & s->m_everyAnswer)) {
@@ -68,20 +99,7 @@ QMessageBox::StandardButton dispatch(MessageRecord record)
     if (unattended() || !qApp)
         return defaultAnswer(record);
 
-    QMessageBox box(record.icon, record.caption, shownText(record.text), record.buttons, QApplication::activeWindow());
-    if (record.defaultButton != QMessageBox::NoButton)
-        box.setDefaultButton(record.defaultButton);
-    if (QAbstractButton *b = box.button(QMessageBox::Yes))
-        b->setText(QStringLiteral("是(&Y)"));
-    if (QAbstractButton *b = box.button(QMessageBox::No))
-        b->setText(QStringLiteral("否(&N)"));
-    if (QAbstractButton *b = box.button(QMessageBox::Ok))
-        b->setText(QStringLiteral("確定"));
-    if (QAbstractButton *b = box.button(QMessageBox::Cancel))
-        b->setText(QStringLiteral("取消"));
-    box.exec();
-    const auto clicked = box.standardButton(box.clickedButton());
-    return clicked == QMessageBox::NoButton ? QMessageBox::Cancel : clicked;
+    return showBox(record, nullptr);
 }
 
 QString applicationTitle()
@@ -211,6 +229,11 @@ void MessageScript::answer(QMessageBox::StandardButton button)
     m_answers.push_back(button);
 }
 
+void MessageScript::onBox(std::function<void(QMessageBox &)> hand)
+{
+    m_boxHands.push_back(std::move(hand));
+}
+
 void MessageScript::onModal(std::function<int(QDialog &)> handler)
 {
     m_modalHandlers.push_back(std::move(handler));
@@ -231,6 +254,7 @@ void MessageScript::clear()
     m_messages.clear();
     m_answers.clear();
     m_modalHandlers.clear();
+    m_boxHands.clear();
     m_modalCount = 0;
 }
 

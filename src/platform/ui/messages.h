@@ -78,6 +78,11 @@ public:
     /// Answers every box that offers `button` with it when nothing is
     /// queued (Yes to every question: the boldest user).
     void answerEveryBoxWith(QMessageBox::StandardButton button) { m_everyAnswer = button; }
+    /// Shows the next box for real, modal over the active window as a user
+    /// sees it, and runs `hand` on it once it is up: the hand answers it as
+    /// a user does (a click on one of its buttons). The box is recorded
+    /// with the answer given.
+    void onBox(std::function<void(QMessageBox &)> hand);
     /// Queues a handler for the next modal dialog; its result is exec's.
     void onModal(std::function<int(QDialog &)> handler);
 
@@ -95,6 +100,7 @@ private:
     std::deque<QMessageBox::StandardButton> m_answers;
     QMessageBox::StandardButton m_everyAnswer = QMessageBox::NoButton;
     std::deque<std::function<int(QDialog &)>> m_modalHandlers;
+    std::deque<std::function<void(QMessageBox &)>> m_boxHands;
     int m_modalCount = 0;
 };
 

@@ -154,11 +154,12 @@ TEST_P(BoundValuesTest, AWriteWhileAReadIsStillFetchingIsStored)
         ASSERT_TRUE(conn().exec(insert, {k, QStringLiteral("row")}));
     QSqlQuery read(conn().database());
     read.setForwardOnly(true);
-    ASSERT_TRUE(conn().select(read, QStringLiteral("select k from kinds order by k")));
-    ASSERT_TRUE(read.next());
-    EXPECT_EQ(read.value(0).toInt(), 1);
-    ASSERT_TRUE(conn().exec(insert, {4, QStringLiteral("written meanwhile")})) << conn().lastError().toStdString();
-    EXPECT_EQ(stored(4, "t").toString(), QStringLiteral("written meanwhile"));
+    ASSERT_TRUE(conn().select(read, QStringLiteral("select k from kinds order by k"), {}, [&] {
+        ASSERT_TRUE(read.next());
+        EXPECT_EQ(read.value(0).toInt(), 1);
+        ASSERT_TRUE(conn().exec(insert, {4, QStringLiteral("written meanwhile")})) << conn().lastError().toStdString();
+        EXPECT_EQ(stored(4, "t").toString(), QStringLiteral("written meanwhile"));
+    }));
 }
 
 TEST_P(BoundValuesTest, WritesAreKeptPreparedOnTheServerAndLetGoAfterASchemaChange)

@@ -332,6 +332,36 @@ TEST_P(ConnectionTest, AReadFailingPartWayHandsOverNoRowsAndFailsItsTransaction)
     }
 }
 
+// The same through select(), whose caller takes the rows itself (reports
+// that show rows as they come): told in the same words, and failing the
+// transaction it runs in.
+TEST_P(ConnectionTest, ASelectedReadFailingPartWayIsToldAsAnyReadAndFailsItsTransaction)
+{
+    auto &c = conn();
+    const auto other = db->connectAgain();
+    for (const CutOffRead &read : cutOffReads(GetParam())) {
+        SCOPED_TRACE(read.name);
+        auto readAll = [&] {
+            QSqlQuery query(c.database());
+            query.setForwardOnly(true);
+            return c.select(query, read.sql, read.values, [&] {
+                while (query.next()) {
+                }
+            });
+        };
+        EXPECT_FALSE(readAll());
+        EXPECT_TRUE(c.lastError().contains(QRegularExpression(read.error))) << c.lastError().toStdString();
+
+        ASSERT_TRUE(c.begin()) << c.lastError().toStdString();
+        ASSERT_TRUE(c.exec(QStringLiteral("insert into note (note_no) values (?)"), {QStringLiteral("A")}))
+            << c.lastError().toStdString();
+        EXPECT_FALSE(readAll());
+        EXPECT_FALSE(c.commit());
+        EXPECT_TRUE(c.lastError().startsWith(QStringLiteral("交易已取消, 資料未寫入"))) << c.lastError().toStdString();
+        EXPECT_EQ(other->scalar(QStringLiteral("select count(*) from note")).toInt(), 0);
+    }
+}
+
 // PostgreSQL answers the COMMIT of a transaction it has aborted with a
 // rollback, not an error: a read the caller took through select() and left
 // part way failed on the server. The commit fails whichever way it is sent
@@ -354,9 +384,11 @@ TEST_P(ConnectionTest, ACommitTheServerAnswersWithARollbackFails)
         ASSERT_TRUE(c.exec(QStringLiteral("insert into note (note_no) values (?)"), {QStringLiteral("A")}));
         auto query = std::make_unique<QSqlQuery>(c.database());
         query->setForwardOnly(true);
-        ASSERT_TRUE(c.select(*query, QStringLiteral("select 1 / (x - 5000) from generate_series(1, 10000) x")))
-            << c.lastError().toStdString();
-        ASSERT_TRUE(query->next());
+        bool firstRow = false;
+        ASSERT_TRUE(c.select(*query, QStringLiteral("select 1 / (x - 5000) from generate_series(1, 10000) x"), {}, [&] {
+            firstRow = query->next();
+        })) << c.lastError().toStdString();
+        ASSERT_TRUE(firstRow);
         if (!cs.stillReading)
             query.reset();
         EXPECT_FALSE(c.commit());

@@ -217,6 +217,36 @@ TEST_P(KeyedRowsRead, HoldsTheRowsOfAStatementAsEachRowFinishesThemAndRefusesWha
     EXPECT_EQ(rows.rowCount(), 0) << "a failed read holds nothing";
 }
 
+// A read cut off after rows of its own holds nothing and says why in the
+// system's words (on the server: its session ended part way), and fails the
+// transaction it runs in, so that what was written before is not stored.
+TEST_P(KeyedRowsRead, AReadCutOffPartWayHoldsNothingAndFailsItsTransaction)
+{
+    qtest::TestDatabase db(GetParam(), false);
+    qdb::Connection &c = db.connection();
+    ASSERT_TRUE(c.exec(QStringLiteral("create table note (note_no varchar(10))"))) << c.lastError().toStdString();
+    const bool server = GetParam() == qdb::Engine::PostgreSQL;
+    const QString cutOff =
+        server ? QStringLiteral("select x, case when x = 30000 then pg_terminate_backend(pg_backend_pid()) end "
+                                "from generate_series(1, 60000) x")
+               : QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n where x < 10000) "
+                                "select abs(case when x = 5000 then -9223372036854775808 else x end) from n");
+    const QString told = server ? QStringLiteral("與資料庫伺服器的連線中斷, 資料沒有讀完, 請再查詢一次")
+                                : QStringLiteral("資料沒有讀完: integer overflow");
+    KeyedRows rows;
+    EXPECT_FALSE(rows.read(c, cutOff, {}));
+    EXPECT_EQ(rows.lastError(), told);
+    EXPECT_EQ(rows.rowCount(), 0);
+
+    ASSERT_TRUE(c.begin()) << c.lastError().toStdString();
+    ASSERT_TRUE(c.exec(QStringLiteral("insert into note (note_no) values ('A')"))) << c.lastError().toStdString();
+    EXPECT_FALSE(rows.read(c, cutOff, {}));
+    EXPECT_EQ(rows.lastError(), told);
+    EXPECT_FALSE(c.commit());
+    EXPECT_TRUE(c.lastError().startsWith(QStringLiteral("交易已取消, 資料未寫入"))) << c.lastError().toStdString();
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from note")).toInt(), 0);
+}
+
 TEST(KeyedRows, CopiesADatasetsRowsAsTheyStandAndLeavesItsPositionAlone)
 {
     qdb::Dataset documents;
