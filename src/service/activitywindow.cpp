@@ -433,8 +433,8 @@ void ActivityWindow::saveTasks()
 // save of it meanwhile would be overwritten row by row. So the list of a
 // stored activity is first decided on as the window read it, in the write's
 // transaction; an activity not yet saved has no stored rows of its own.
-bool ActivityWindow::writeList(qdb::Dataset &list, quelt::Result (*read)(qdb::Dataset &, const QString &,
-                                                                         const QString &))
+bool ActivityWindow::writeList(qdb::Dataset &list,
+                               quelt::Result (*read)(qdb::Dataset &, const QString &, const QString &))
 {
     qdb::Connection &db = *list.connection();
     const QVariantList shown = list.params(); // company and activity number first

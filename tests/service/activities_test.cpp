@@ -243,13 +243,17 @@ TEST_P(ActivityTest, AListSavedOverAnotherClerksNewerSaveIsRefusedAndShowsIt)
         {"files", 1, "doc_memo",
          QStringLiteral("select cast(sn as text) || '|' || doc_name || '|' || doc_memo from rec_doc"
                         " where comp = ? and act_no = ? order by sn"),
-         [](ActivityWindow &w) { return qtest::rowsOf(w.files(), {"sn", "doc_name", "doc_memo"}); },
+         [](ActivityWindow &w) {
+             return qtest::rowsOf(w.files(), {"sn", "doc_name", "doc_memo"});
+         },
          [](ActivityWindow &w) { return w.fileGrid(); }, [](ActivityWindow &w) { return w.fileDeleteButton(); },
          [](ActivityWindow &w) { return w.fileSaveButton(); }},
         {"tasks", 2, "list_spec",
          QStringLiteral("select cast(sn as text) || '|' || list_att || '|' || list_spec from active_list"
                         " where comp = ? and act_no = ? order by sn"),
-         [](ActivityWindow &w) { return qtest::rowsOf(w.tasks(), {"sn", "list_att", "list_spec"}); },
+         [](ActivityWindow &w) {
+             return qtest::rowsOf(w.tasks(), {"sn", "list_att", "list_spec"});
+         },
          [](ActivityWindow &w) { return w.taskGrid(); }, [](ActivityWindow &w) { return w.taskDeleteButton(); },
          [](ActivityWindow &w) { return w.taskSaveButton(); }},
     };
@@ -265,12 +269,13 @@ TEST_P(ActivityTest, AListSavedOverAnotherClerksNewerSaveIsRefusedAndShowsIt)
         const char *const names[] = {"a.txt", "b.txt", "c.txt"};
         const char *const people[] = {"測試員", "業務甲", "測試員"};
         for (int i = 0; i < 3; ++i) {
-            exec(QStringLiteral("insert into rec_doc (comp, act_no, rec_type, sn, doc_name) values (?, ?, '活動', ?, ?)"),
+            exec(QStringLiteral(
+                     "insert into rec_doc (comp, act_no, rec_type, sn, doc_name) values (?, ?, '活動', ?, ?)"),
                  {kMarketingComp, number, i + 1, QString::fromLatin1(names[i])});
             exec(QStringLiteral("insert into active_list (comp, act_no, sn, list_att, list_tdate, list_spec)"
                                 " values (?, ?, ?, ?, ?, ?)"),
-                 {kMarketingComp, number, i + 1, QString::fromUtf8(people[i]),
-                  QStringLiteral("2024/05/2%1").arg(i), QString::fromLatin1(names[i]).left(1)});
+                 {kMarketingComp, number, i + 1, QString::fromUtf8(people[i]), QStringLiteral("2024/05/2%1").arg(i),
+                  QString::fromLatin1(names[i]).left(1)});
         }
         const auto stored = [&] { return column(c.rows, {kMarketingComp, number}); };
         const auto show = [&](ActivityWindow &w) {
