@@ -430,9 +430,10 @@ void ActivityWindow::saveTasks()
 }
 
 // A list is written by key from the rows shown, renumbered: another clerk's
-// save of it meanwhile would be overwritten row by row. So the list of a
-// stored activity is first decided on as the window read it, in the write's
-// transaction; an activity not yet saved has no stored rows of its own.
+// save of it meanwhile would be overwritten row by row. So the list is first
+// decided on as the window read it, in the write's transaction: a stored
+// activity's while the activity is still stored; one not yet saved has no
+// stored row to be gone, its statement answers always.
 bool ActivityWindow::writeList(qdb::Dataset &list,
                                quelt::Result (*read)(qdb::Dataset &, const QString &, const QString &))
 {
@@ -443,13 +444,19 @@ bool ActivityWindow::writeList(qdb::Dataset &list,
     quelt::Result written;
     {
         qdb::Transaction transaction(db);
-        if (!number.isEmpty() && !m_given.contains(number))
-            written = quelt::holdAsShown(db,
-                                         {{QStringLiteral("active_m"), comp, number},
-                                          QStringLiteral("select act_no from active_m where comp = ? and act_no = ?"),
-                                          {comp, number},
-                                          QString()},
-                                         {{&list, list.sql(), shown}});
+        // A list read before its new activity had a number holds no stored
+        // rows of any activity: nothing to set it against.
+        if (!number.isEmpty()) {
+            const bool stored = !m_given.contains(number);
+            written =
+                quelt::holdAsShown(db,
+                                   {{QStringLiteral("active_m"), comp, number},
+                                    stored ? QStringLiteral("select act_no from active_m where comp = ? and act_no = ?")
+                                           : QStringLiteral("select 1"),
+                                    stored ? QVariantList{comp, number} : QVariantList{},
+                                    QString()},
+                                   {{&list, list.sql(), shown}});
+        }
         if (written && !list.updateBatch())
             written = quelt::Result::refused(list.lastError());
         if (written && !transaction.commit())

@@ -108,16 +108,15 @@ Result RepairCatalogue::writePending()
         return Result::refused(m_rows.lastError());
     // The list is written by key from the rows shown, renumbered: another
     // clerk's save meanwhile would be overwritten row by row, so the rows
-    // are first decided on as they were read.
+    // are first decided on as they were read. The company's catalogue has
+    // no stored row of its own to be gone: the record's statement answers
+    // always, the lock and the list decide.
     Result written;
     {
         qdb::Transaction transaction(m_db);
-        written = holdAsShown(m_db,
-                              {{QStringLiteral("service_list"), main_comp},
-                               QStringLiteral("select comp_name from company where comp_name = ?"),
-                               {main_comp},
-                               QString()},
-                              {{&m_rows, m_rows.sql(), m_rows.params()}});
+        written =
+            holdAsShown(m_db, {{QStringLiteral("service_list"), main_comp}, QStringLiteral("select 1"), {}, QString()},
+                        {{&m_rows, m_rows.sql(), m_rows.params()}});
         if (written && !m_rows.updateBatch())
             written = Result::refused(m_rows.lastError());
         if (written && !transaction.commit())

@@ -33,7 +33,6 @@ protected:
     {
         SessionTest::SetUp();
         logIn(kComp, QStringLiteral("總倉"));
-        storeCompany(kComp);
     }
 
     void storeItem(const QString &category, const QString &item, double amount, const QString &comp = kComp)
