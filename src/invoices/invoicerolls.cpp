@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include "common/capitalnumerals.h"
+#include "common/dbread.h"
 #include "common/numfmt.h"
 #include "platform/db/connection.h"
 
@@ -17,6 +18,13 @@ constexpr int MaxReplacements = 1000;     // a run of numbers taken meanwhile
 QString eightDigits(qint64 value)
 {
     return QStringLiteral("%1").arg(value % NumberRange, 8, 10, QLatin1Char('0'));
+}
+
+// A generation and a clear of one period of a company's rolls (both kinds)
+// hold this, so a second waits for the first and then sees what it wrote.
+QStringList periodLock(const QString &comp, const QString &year, const QString &period)
+{
+    return {QStringLiteral("inv_set"), comp, year, period};
 }
 
 const QString MarkSql =
@@ -46,6 +54,8 @@ Result generateInvoiceRun(qdb::Connection &conn, const InvoiceRoll &roll, const 
         return Result::refused(BadStart);
     RollGeneration result;
     qdb::Transaction transaction(conn);
+    if (Result locked = lockForSave(conn, periodLock(roll.comp, roll.year, roll.period)); !locked)
+        return locked;
     bool ok = false;
     const std::vector<QVariantList> held = conn.rows(
         QStringLiteral("select inv_no from inv_set where inv_year = ? and inv_mon = ? and comp = ? and inv_type = ?"),
@@ -77,14 +87,18 @@ Result generateInvoiceRun(qdb::Connection &conn, const InvoiceRoll &roll, const 
 Result clearInvoicePeriod(qdb::Connection &conn, const QString &comp, const QString &year, const QString &period)
 {
     qdb::Transaction transaction(conn);
-    const QVariant used =
-        conn.scalar(QStringLiteral("select count(*) from inv_set where inv_year = ? and inv_mon = ? and comp = ? "
-                                   "and inv_memo <> ?"),
-                    {year, period, comp, InvoiceUnused});
-    if (!used.isValid())
-        return Result::refused(conn.lastError());
-    if (used.toInt() > 0)
-        return Result::refused(QStringLiteral("此月份發票已使用過，不得刪除!"));
+    if (Result locked = lockForSave(conn, periodLock(comp, year, period)); !locked)
+        return locked;
+    // The entries are held till the delete: a number taken for a document
+    // meanwhile is seen here, or waits and then finds its entry gone.
+    const auto entries = readHeldRows(
+        conn, QStringLiteral("select inv_memo from inv_set where inv_year = ? and inv_mon = ? and comp = ?"),
+        {year, period, comp}, QStringLiteral("資料讀取失敗"));
+    if (!entries)
+        return entries.result();
+    for (const QVariantList &entry : *entries)
+        if (!entry.value(0).isNull() && entry.value(0).toString() != InvoiceUnused)
+            return Result::refused(QStringLiteral("此月份發票已使用過，不得刪除!"));
     if (!conn.exec(QStringLiteral("delete from inv_set where inv_year = ? and inv_mon = ? and comp = ?"),
                    {year, period, comp})
         || !transaction.commit())

@@ -46,14 +46,17 @@ struct RollGeneration {
 };
 
 /// Writes the numbers of a run into a roll as "未使用", skipping those it
-/// holds, in one transaction: a refused row leaves the roll as it was.
-/// Refused with "請輸入起始號碼輸入錯誤!" for a start whose digits are no
-/// number or when the database refuses a row.
+/// holds, in one transaction: a refused row leaves the roll as it was. The
+/// period is held first, so a generation or clear of it by another clerk
+/// waits, and its numbers count as held. Refused with "請輸入起始號碼輸入錯誤!"
+/// for a start whose digits are no number or when the database refuses a row.
 Result generateInvoiceRun(qdb::Connection &conn, const InvoiceRoll &roll, const QString &start, int count,
                           RollGeneration *done = nullptr);
 
 /// Removes both kinds of a period of one company, unless any number of
-/// either kind is used or voided ("此月份發票已使用過，不得刪除!").
+/// either kind is used or voided ("此月份發票已使用過，不得刪除!"): decided
+/// on the entries held in its transaction, so a number taken for a document
+/// meanwhile refuses the clear, or waits and then finds its entry gone.
 Result clearInvoicePeriod(qdb::Connection &conn, const QString &comp, const QString &year, const QString &period);
 
 /// The lowest unused number of a roll, or empty.

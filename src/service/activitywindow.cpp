@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "common/numbering.h"
 #include "master/addresswizard.h"
@@ -408,8 +409,7 @@ void ActivityWindow::saveFiles()
             m_files.post();
         }
     }
-    if (!m_files.updateBatch())
-        dataError(m_files.lastError());
+    writeList(m_files, activity::openFiles);
 }
 
 void ActivityWindow::addTask()
@@ -423,10 +423,52 @@ void ActivityWindow::saveTasks()
     if (!m_tasks.isActive() || m_activities.isEmpty())
         return;
     activity::prepareTasks(m_tasks, m_activities);
-    if (!m_tasks.updateBatch()) {
-        dataError(m_tasks.lastError());
+    if (!writeList(m_tasks, activity::openTasks))
         return;
-    }
     m_taskKinds = activity::usedTaskValues(mainDb(), main_comp, QStringLiteral("list_type"));
     fillTaskColumns();
+}
+
+// A list is written by key from the rows shown, renumbered: another clerk's
+// save of it meanwhile would be overwritten row by row. So the list is first
+// decided on as the window read it, in the write's transaction: a stored
+// activity's while the activity is still stored; one not yet saved has no
+// stored row to be gone, its statement answers always.
+bool ActivityWindow::writeList(qdb::Dataset &list,
+                               quelt::Result (*read)(qdb::Dataset &, const QString &, const QString &))
+{
+    qdb::Connection &db = *list.connection();
+    const QVariantList shown = list.params(); // company and activity number first
+    const QString comp = shown.value(0).toString();
+    const QString number = shown.value(1).toString();
+    quelt::Result written;
+    {
+        qdb::Transaction transaction(db);
+        // A list read before its new activity had a number holds no stored
+        // rows of any activity: nothing to set it against.
+        if (!number.isEmpty()) {
+            const bool stored = !m_given.contains(number);
+            written =
+                quelt::holdAsShown(db,
+                                   {{QStringLiteral("active_m"), comp, number},
+                                    stored ? QStringLiteral("select act_no from active_m where comp = ? and act_no = ?")
+                                           : QStringLiteral("select 1"),
+                                    stored ? QVariantList{comp, number} : QVariantList{},
+                                    QString()},
+                                   {{&list, list.sql(), shown}});
+        }
+        if (written && !list.updateBatch())
+            written = quelt::Result::refused(list.lastError());
+        if (written && !transaction.commit())
+            written = quelt::Result::refused(db.lastError());
+        if (!written)
+            transaction.rollback();
+    }
+    dataError(written);
+    if (quelt::refusedAsShownNoMore(written)) {
+        // The edits go: the list is shown as stored now.
+        list.cancelBatch();
+        dataError(read(list, comp, number));
+    }
+    return written.ok();
 }

@@ -6,7 +6,9 @@
 // by its creation date and claims its number at "存檔", which needs an end
 // date not before the start date; "刪除" deletes at once without a
 // question and leaves the tasks and files. Tasks and files have their own
-// "存檔": a task without a responsible person goes when it is posted.
+// "存檔": a task without a responsible person goes when it is posted. Files
+// or tasks are saved only while stored as this window read them; else
+// nothing is written and the stored list is shown.
 
 #include <QComboBox>
 #include <QHash>
@@ -82,6 +84,10 @@ private:
     void setField(const QString &name, const QString &value);
     void fillTaskColumns();
     QStringList givenNumbers() const;
+    /// Writes the pending changes of the files or tasks in one transaction,
+    /// only while stored as read (a stored activity's while it is stored);
+    /// else refused, and the list is read again by `read`. False when refused.
+    bool writeList(qdb::Dataset &list, quelt::Result (*read)(qdb::Dataset &, const QString &, const QString &));
 
     qdb::Dataset m_activities, m_files, m_tasks;
     StripedGrid *m_list, *m_fileList, *m_taskList;

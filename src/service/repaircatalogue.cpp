@@ -99,9 +99,38 @@ Result RepairCatalogue::save()
         m_rows.fieldByName(QStringLiteral("sn")).setValue(number);
         m_rows.post();
     }
-    if (!m_rows.updateBatch())
+    return writePending();
+}
+
+Result RepairCatalogue::writePending()
+{
+    if (m_rows.isEditing() && !m_rows.post())
         return Result::refused(m_rows.lastError());
-    return {};
+    // The list is written by key from the rows shown, renumbered: another
+    // clerk's save meanwhile would be overwritten row by row, so the rows
+    // are first decided on as they were read. The company's catalogue has
+    // no stored row of its own to be gone: the record's statement answers
+    // always, the lock and the list decide.
+    Result written;
+    {
+        qdb::Transaction transaction(m_db);
+        written =
+            holdAsShown(m_db, {{QStringLiteral("service_list"), main_comp}, QStringLiteral("select 1"), {}, QString()},
+                        {{&m_rows, m_rows.sql(), m_rows.params()}});
+        if (written && !m_rows.updateBatch())
+            written = Result::refused(m_rows.lastError());
+        if (written && !transaction.commit())
+            written = Result::refused(m_db.lastError());
+        if (!written)
+            transaction.rollback();
+    }
+    // No longer as shown: the edits go and the list is read again.
+    if (refusedAsShownNoMore(written)) {
+        m_rows.cancelBatch();
+        if (Result reread = reopenRows(m_rows, m_rows.sql(), m_rows.params()); !reread)
+            return Result::refused(written.message() + QStringLiteral("\n") + reread.message());
+    }
+    return written;
 }
 
 } // namespace quelt::repair

@@ -9,6 +9,9 @@
 //   catalogue.open();
 //   ... rows edited in catalogue.rows() ...
 //   catalogue.save();   // rows without category or item go, the rest "01"..
+//
+// A save decides on the list as it was read: rows another clerk changed,
+// added or removed since refuse it, and the list is read again.
 
 #include "common/result.h"
 #include "platform/db/connection.h"
@@ -48,8 +51,12 @@ public:
     /// A new row of the company with the amount 0.
     void addRow();
     /// Drops the rows without category or item, numbers the rest in list
-    /// order and writes every pending change in one transaction.
+    /// order and writes every pending change (writePending()).
     Result save();
+    /// Writes every pending change in one transaction, only while the rows
+    /// are stored as they were read: else nothing is written, it is refused
+    /// with "資料已被其他使用者修改，請重新查詢！" and the list is read again.
+    Result writePending();
 
 private:
     qdb::Connection &m_db;

@@ -70,10 +70,8 @@ void RepairCatalogueWindow::deleteRecord()
         && qui::confirm(QStringLiteral("確定要刪除嗎?"), QStringLiteral("刪除確認"), QMessageBox::Question))
         rows.remove();
     // Whatever the answer, what is pending is written.
-    if (rows.isEditing())
-        rows.post();
-    if (!rows.updateBatch())
-        saveFailed(rows.lastError());
+    if (const quelt::Result written = m_catalogue.writePending(); !written)
+        saveFailed(written.message());
     updateActions();
 }
 

@@ -1,11 +1,13 @@
 // The invoice number rolls ("inv_set"): opening on a document's period,
-// the generation's checks and runs, clearing a period and voiding a number.
+// the generation's checks and runs, clearing a period and voiding a number;
+// two clerks generating, clearing and taking numbers of one period at once.
 
 #include "common/globals.h"
 #include "invoicefixture.h"
 #include "invoices/invoicerolls.h"
 #include "invoices/invoicerollsdialog.h"
 #include "shell/windowregistry.h"
+#include "support/twoclerks.h"
 
 class InvoiceRollsTest : public InvoiceTest {
 protected:
@@ -190,6 +192,89 @@ TEST_P(InvoiceRollsTest, ANumberIsHeldOncePerRoll)
     EXPECT_FALSE(db().exec(QStringLiteral("insert into inv_set (comp, inv_type, inv_year, inv_mon, inv_no, inv_memo) "
                                           "values (?, '三聯式', '113', '05', 'XY00000001', '未使用')"),
                            {kComp}));
+}
+
+// A clerk generates a run while another's overlapping run of the same roll
+// is written and not yet committed: the second waits, skips the numbers the
+// first wrote and adds the rest; each number is stored once.
+TEST_P(InvoiceRollsTest, TwoClerksGeneratingOneRollAtOnceStoreEachNumberOnce)
+{
+    const quelt::InvoiceRoll mayRoll{kComp, QStringLiteral("三聯式"), QStringLiteral("113"), QStringLiteral("05")};
+    std::unique_ptr<qdb::Connection> second;
+    quelt::Result first, other;
+    quelt::RollGeneration done;
+    qtest::whileHeldOpen(
+        db(), [&] { first = quelt::generateInvoiceRun(db(), mayRoll, QStringLiteral("XY00000001"), 50); },
+        [&] { second = m_db->connectAgain(); },
+        [&] {
+            other = quelt::generateInvoiceRun(*second, mayRoll, QStringLiteral("XY00000041"), 20, &done);
+            second.reset();
+        });
+    EXPECT_TRUE(first.ok()) << first.message().toStdString();
+    EXPECT_TRUE(other.ok()) << other.message().toStdString();
+    EXPECT_EQ(done.written, 10);
+    EXPECT_EQ(done.skipped, 10);
+    const QStringList numbers = roll();
+    ASSERT_EQ(numbers.size(), 60);
+    EXPECT_EQ(numbers.first(), QStringLiteral("XY00000001"));
+    EXPECT_EQ(numbers.last(), QStringLiteral("XY00000060"));
+}
+
+// A clerk clears a period while another takes one of its numbers for a
+// sale, whichever writes first and holds its transaction open: a number
+// taken is never deleted; either the clear is refused or the number is not
+// taken.
+TEST_P(InvoiceRollsTest, AClearNeverDeletesANumberTakenMeanwhile)
+{
+    const quelt::InvoiceRoll mayRoll{kComp, QStringLiteral("三聯式"), QStringLiteral("113"), QStringLiteral("05")};
+    const QString sale = QStringLiteral("S1130517001");
+    const auto take = [&](qdb::Connection &conn) {
+        qdb::Transaction transaction(conn);
+        const quelt::TakenInvoice taken = quelt::takeInvoiceNumber(conn, mayRoll, QStringLiteral("XY00000001"), kSale,
+                                                                   sale, QStringLiteral("2024/05/17"));
+        EXPECT_TRUE(transaction.commit()) << conn.lastError().toStdString();
+        return taken.outcome;
+    };
+    enum class First { Take, Clear };
+    for (const First first : {First::Take, First::Clear}) {
+        SCOPED_TRACE(first == First::Take ? "taken first" : "cleared first");
+        exec(QStringLiteral("delete from inv_set"));
+        storeRoll({QStringLiteral("XY00000001"), QStringLiteral("XY00000002")}, QStringLiteral("113"),
+                  QStringLiteral("05"));
+        std::unique_ptr<qdb::Connection> second;
+        quelt::TakenInvoice::Outcome taken = quelt::TakenInvoice::Failed;
+        quelt::Result cleared;
+        const auto clear = [&](qdb::Connection &conn) {
+            cleared = quelt::clearInvoicePeriod(conn, kComp, QStringLiteral("113"), QStringLiteral("05"));
+        };
+        qtest::whileHeldOpen(
+            db(),
+            [&] {
+                if (first == First::Take)
+                    taken = take(db());
+                else
+                    clear(db());
+            },
+            [&] { second = m_db->connectAgain(); },
+            [&] {
+                if (first == First::Take)
+                    clear(*second);
+                else
+                    taken = take(*second);
+                second.reset();
+            });
+        if (first == First::Take) {
+            EXPECT_EQ(taken, quelt::TakenInvoice::Taken);
+            EXPECT_EQ(cleared.message(), QStringLiteral("此月份發票已使用過，不得刪除!"));
+            EXPECT_EQ(rollState(QStringLiteral("XY00000001")), sale);
+            EXPECT_EQ(roll().size(), 2);
+        } else {
+            EXPECT_TRUE(cleared.ok()) << cleared.message().toStdString();
+            EXPECT_NE(taken, quelt::TakenInvoice::Taken);
+            EXPECT_NE(taken, quelt::TakenInvoice::Replaced);
+            EXPECT_EQ(roll().size(), 0);
+        }
+    }
 }
 
 QUELT_INSTANTIATE_ENGINES(InvoiceRollsTest);

@@ -1,13 +1,15 @@
 // Marketing activities and task reports: the activity numbers as a table
 // of cases (within a month, across 2011, another company's apart), and the
 // windows offscreen: the period check, tasks without a person, the
-// attached files, the task report's views and saves, and the home page's
-// appointment reminder.
+// attached files, the task report's views and saves, two clerks' windows
+// saving one activity's files or tasks, and the home page's appointment
+// reminder.
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtTest/QTest>
 
 #include "common/globals.h"
 #include "marketingfixture.h"
@@ -18,6 +20,7 @@
 #include "service/diarywindow.h"
 #include "service/taskreportwindow.h"
 #include "shell/homepage.h"
+#include "support/secondclerk.h"
 #include "support/typing.h"
 
 namespace {
@@ -216,6 +219,111 @@ TEST_P(ActivityTest, AnAttachmentIsCopiedOpenedAndReportedMissing)
     EXPECT_EQ(lastText(), QStringLiteral("檔案不存在!"));
     EXPECT_EQ(lastCaption(), QStringLiteral("開啟失敗"));
     EXPECT_EQ(opened.size(), 1);
+}
+
+// Two clerks' windows, each on a connection of its own, show an activity's
+// files or tasks. Clerk A deletes the first row and saves: the rest are
+// renumbered. Clerk B, still showing the old list, changes a row and saves:
+// B is told that another clerk changed it, the list stays as A stored it and
+// B's window shows it; B's change typed again is stored, and so is B's next.
+TEST_P(ActivityTest, AListSavedOverAnotherClerksNewerSaveIsRefusedAndShowsIt)
+{
+    const QString number = QStringLiteral("11305000001");
+    storeActivity(number, "2024/05/01", "2024/05/31");
+    struct Case {
+        const char *name;
+        int page;
+        const char *typed; // the column typed into
+        QString rows;      // the stored rows, ordered as shown
+        std::function<QStringList(ActivityWindow &)> shown;
+        std::function<qui::DBGrid *(ActivityWindow &)> grid;
+        std::function<QAbstractButton *(ActivityWindow &)> remove, save;
+    };
+    const Case cases[] = {
+        {"files", 1, "doc_memo",
+         QStringLiteral("select cast(sn as text) || '|' || doc_name || '|' || doc_memo from rec_doc"
+                        " where comp = ? and act_no = ? order by sn"),
+         [](ActivityWindow &w) {
+             return qtest::rowsOf(w.files(), {"sn", "doc_name", "doc_memo"});
+         },
+         [](ActivityWindow &w) { return w.fileGrid(); }, [](ActivityWindow &w) { return w.fileDeleteButton(); },
+         [](ActivityWindow &w) { return w.fileSaveButton(); }},
+        {"tasks", 2, "list_spec",
+         QStringLiteral("select cast(sn as text) || '|' || list_att || '|' || list_spec from active_list"
+                        " where comp = ? and act_no = ? order by sn"),
+         [](ActivityWindow &w) {
+             return qtest::rowsOf(w.tasks(), {"sn", "list_att", "list_spec"});
+         },
+         [](ActivityWindow &w) { return w.taskGrid(); }, [](ActivityWindow &w) { return w.taskDeleteButton(); },
+         [](ActivityWindow &w) { return w.taskSaveButton(); }},
+    };
+    const auto press = [this](ActivityWindow &w, QAbstractButton *button) {
+        QApplication::setActiveWindow(&w);
+        script->clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from rec_doc"));
+        exec(QStringLiteral("delete from active_list"));
+        const char *const names[] = {"a.txt", "b.txt", "c.txt"};
+        const char *const people[] = {"測試員", "業務甲", "測試員"};
+        for (int i = 0; i < 3; ++i) {
+            exec(QStringLiteral(
+                     "insert into rec_doc (comp, act_no, rec_type, sn, doc_name) values (?, ?, '活動', ?, ?)"),
+                 {kMarketingComp, number, i + 1, QString::fromLatin1(names[i])});
+            exec(QStringLiteral("insert into active_list (comp, act_no, sn, list_att, list_tdate, list_spec)"
+                                " values (?, ?, ?, ?, ?, ?)"),
+                 {kMarketingComp, number, i + 1, QString::fromUtf8(people[i]), QStringLiteral("2024/05/2%1").arg(i),
+                  QString::fromLatin1(names[i]).left(1)});
+        }
+        const auto stored = [&] { return column(c.rows, {kMarketingComp, number}); };
+        const auto show = [&](ActivityWindow &w) {
+            w.pages()->setCurrentIndex(c.page);
+            return qtest::focusGridOf(w, c.grid(w));
+        };
+        const auto type = [&](ActivityWindow &w, int row, const QString &text) {
+            return qtest::typeIntoCell(show(w), row, c.typed, text);
+        };
+
+        const std::unique_ptr<Connections> programA = qtest::clerksProgram(*m_db);
+        std::unique_ptr<Connections> programB;
+        ActivityWindow a;
+        show(a);
+        programB = qtest::clerksProgram(*m_db);
+        ActivityWindow b;
+        show(b);
+        ASSERT_NE(a.files().connection(), b.files().connection());
+        const QStringList before = stored();
+        ASSERT_EQ(before.size(), 3);
+        ASSERT_EQ(c.shown(b), before);
+
+        qtest::clickCell(show(a), 0, c.typed);
+        press(a, c.remove(a));
+        press(a, c.save(a));
+        ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+        const QStringList byA = stored();
+        ASSERT_EQ(byA, (QStringList{QLatin1String("1|") + before[1].section(QLatin1Char('|'), 1),
+                                    QLatin1String("2|") + before[2].section(QLatin1Char('|'), 1)}));
+
+        ASSERT_TRUE(type(b, 1, QStringLiteral("changed")));
+        press(b, c.save(b));
+        EXPECT_EQ(lastText(), QStringLiteral("資料已被其他使用者修改，請重新查詢！"));
+        EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+        EXPECT_EQ(stored(), byA);
+        EXPECT_FALSE(b.hasUnsavedChanges());
+        EXPECT_EQ(c.shown(b), byA);
+
+        ASSERT_TRUE(type(b, 0, QStringLiteral("changed")));
+        press(b, c.save(b));
+        EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+        ASSERT_TRUE(type(b, 1, QStringLiteral("next")));
+        press(b, c.save(b));
+        EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+        EXPECT_EQ(stored(), (QStringList{byA[0].section(QLatin1Char('|'), 0, 1) + QStringLiteral("|changed"),
+                                         byA[1].section(QLatin1Char('|'), 0, 1) + QStringLiteral("|next")}));
+        EXPECT_EQ(c.shown(b), stored());
+    }
 }
 
 TEST_P(ActivityTest, TheTaskReportOpensOnTheUsersOwnTasksAndSearchesByItsFilters)

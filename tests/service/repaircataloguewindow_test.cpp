@@ -1,9 +1,11 @@
 // The repair catalogue window and the repair-item picker offscreen on both
 // engines: rows numbered "01".."12" at the save, rows without category or
 // item dropped, the delete question, the search, the leave question, and
-// the picker's toggling clicks, "全選", "確定" and "離開".
+// the picker's toggling clicks, "全選", "確定" and "離開"; two clerks'
+// windows saving one catalogue.
 
 #include <QPushButton>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include "service/repairitempicker.h"
 #include "shell/recordtoolbar.h"
 #include "support/pickerinput.h"
+#include "support/secondclerk.h"
 #include "support/sessiontest.h"
 #include "support/typing.h"
 #include "service/repairtesting.h"
@@ -208,6 +211,81 @@ TEST_P(RepairCatalogueTest, TypedKeywordsMatchUnderscoreAndPercentLiterally)
         picker.searchButton()->click();
         EXPECT_EQ(itemNames(picker.list()), c.found);
     }
+}
+
+// Two clerks' windows, each on a connection of its own, show the catalogue.
+// Clerk A deletes its first row, then changes the next and saves: the rest
+// are renumbered. Clerk B, still showing the old list, changes a row and
+// saves: B is told that another clerk changed it, the catalogue stays as A
+// stored it and B's window shows it; B's change typed again is stored.
+TEST_P(RepairCatalogueTest, ASaveOverAnotherClerksNewerSaveIsRefusedAndShowsIt)
+{
+    storeItem(text("檢測"), text("開機"), 100);
+    storeItem(text("檢測"), text("螢幕"), 200);
+    storeItem(text("更換"), text("電池"), 300);
+    for (const char *row : {"01|開機", "02|螢幕", "03|電池"}) {
+        const QStringList sn = text(row).split(QLatin1Char('|'));
+        exec(QStringLiteral("update service_list set sn = ? where item_name = ?"), {sn[0], sn[1]});
+    }
+    const auto stored = [this] {
+        return column(QStringLiteral("select sn || '|' || item_name || '|' || cast(cast(item_p as integer) as text)"
+                                     " from service_list where comp = ? order by sn, item_name"),
+                      {kComp});
+    };
+    const auto shownIn = [](RepairCatalogueWindow &w) {
+        QStringList rows;
+        qdb::Dataset &list = w.catalogue().rows();
+        for (int row = 1; row <= list.recordCount(); ++row)
+            rows << list.valueAt(row, QStringLiteral("sn")).toString() + QLatin1Char('|')
+                        + list.valueAt(row, QStringLiteral("item_name")).toString() + QLatin1Char('|')
+                        + QString::number(list.valueAt(row, QStringLiteral("item_p")).toInt());
+        return rows;
+    };
+    const auto press = [this](RepairCatalogueWindow &w, QAbstractButton *button,
+                              QMessageBox::StandardButton answer = QMessageBox::NoButton) {
+        QApplication::setActiveWindow(&w);
+        script->clear();
+        if (answer != QMessageBox::NoButton)
+            script->answer(answer);
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const auto typeAmount = [](RepairCatalogueWindow &w, int row, const QString &amount) {
+        qtest::focusGridOf(w, w.grid());
+        return qtest::typeIntoCell(w.grid(), row, "item_p", amount);
+    };
+
+    const std::unique_ptr<Connections> programA = qtest::clerksProgram(*m_db);
+    std::unique_ptr<Connections> programB;
+    RepairCatalogueWindow a;
+    qtest::focusGridOf(a, a.grid());
+    programB = qtest::clerksProgram(*m_db);
+    RepairCatalogueWindow b;
+    qtest::focusGridOf(b, b.grid());
+    ASSERT_NE(a.catalogue().rows().connection(), b.catalogue().rows().connection());
+    ASSERT_EQ(shownIn(b), (QStringList{text("01|開機|100"), text("02|螢幕|200"), text("03|電池|300")}));
+
+    QApplication::setActiveWindow(&a);
+    qtest::clickCell(a.grid(), 0, "item_name");
+    press(a, a.toolbar()->deleteButton(), QMessageBox::Yes);
+    ASSERT_TRUE(typeAmount(a, 0, QStringLiteral("250")));
+    press(a, a.toolbar()->saveButton());
+    ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+    const QStringList byA{text("01|螢幕|250"), text("02|電池|300")};
+    ASSERT_EQ(stored(), byA);
+
+    ASSERT_TRUE(typeAmount(b, 1, QStringLiteral("220")));
+    press(b, b.toolbar()->saveButton());
+    EXPECT_EQ(lastText(), text("資料已被其他使用者修改，請重新查詢！"));
+    EXPECT_EQ(lastCaption(), text("資料錯誤"));
+    EXPECT_EQ(stored(), byA);
+    EXPECT_FALSE(b.hasUnsavedChanges());
+    EXPECT_EQ(shownIn(b), byA);
+
+    ASSERT_TRUE(typeAmount(b, 0, QStringLiteral("220")));
+    press(b, b.toolbar()->saveButton());
+    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+    EXPECT_EQ(stored(), (QStringList{text("01|螢幕|220"), text("02|電池|300")}));
+    EXPECT_EQ(shownIn(b), stored());
 }
 
 QUELT_INSTANTIATE_ENGINES(RepairCatalogueTest);
