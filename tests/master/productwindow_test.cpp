@@ -649,7 +649,7 @@ TEST_P(ProductWindowTest, ASaveOverListsAnotherClerkSavedIsRefusedAndShowsThem)
                      {kComp})) {
                 QStringList values;
                 for (const QVariant &v : row)
-                    values << v.toString();
+                    values << (v.isNull() ? QString() : v.toString());
                 rows << values.join(u'|');
             }
             lists << QString::fromLatin1(t.name) + QStringLiteral(": ") + rows.join(QStringLiteral(", "));
