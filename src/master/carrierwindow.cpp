@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "master/addresswizard.h"
 #include "platform/ui/messages.h"
@@ -239,12 +240,47 @@ void CarrierWindow::save()
     m_costs.first();
     m_costs.enableControls();
 
+    // A stored carrier's cost rows are written from the window's copy,
+    // renumbered: only while they are stored as the window read them.
+    qdb::Connection &conn = Connections::instance()->main;
+    const QString stored = m_stored.current();
+    qdb::Transaction transaction(conn);
+    quelt::Result written;
+    if (!stored.isEmpty())
+        written = quelt::holdAsShown(conn,
+                                     {{QStringLiteral("driver"), main_comp, stored},
+                                      QStringLiteral("select drive_no from driver where comp = ? and drive_no = ?"),
+                                      {main_comp, stored},
+                                      QString()},
+                                     {{&m_costs, m_costs.sql(), m_costs.params()}});
     QString error;
-    if (qdb::updateBatches(Connections::instance()->main, {&m_costs, &m_carriers}, &error))
+    if (written && !qdb::updateBatches(conn, {&m_costs, &m_carriers}, &error))
+        written = quelt::Result::refused(error);
+    if (written && !transaction.commit())
+        written = quelt::Result::refused(conn.lastError());
+    if (written) {
         m_stored.remember();
-    else
-        dataError(error);
+        loadCosts(); // as stored, under the carrier's number now
+    } else {
+        transaction.rollback();
+        dataError(written.message());
+        if (quelt::refusedAsShownNoMore(written))
+            showStored(stored);
+    }
     updateActions();
+}
+
+void CarrierWindow::showStored(const QString &number)
+{
+    // The typing dropped: the carriers and the cost rows as stored now.
+    if (m_carriers.isEditing())
+        m_carriers.cancel();
+    m_carriers.cancelBatch();
+    if (!m_carriers.requery())
+        dataError(m_carriers.lastError());
+    m_stored.remember();
+    m_carriers.locate(QStringLiteral("drive_no"), {number});
+    loadCosts();
 }
 
 void CarrierWindow::cancelEdits()

@@ -42,6 +42,9 @@ public:
     void cancelEdits() override;
 
 private:
+    /// After a save refused because the carrier is no longer as shown.
+    void showStored(const QString &number);
+
     qdb::Dataset m_carriers;
     qdb::Dataset m_costs;
     qdb::Dataset m_numberCheck; // is a new number taken?

@@ -8,6 +8,7 @@
 
 #include <tuple>
 
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "common/loginowner.h"
 #include "master/addresswizard.h"
@@ -708,6 +709,7 @@ void PartyWindow::loadDetails(const QString &number)
     m_lastTalkNumber = 0;
     for (int r = 1; ok && r <= m_talks.recordCount(); ++r)
         m_lastTalkNumber = std::max(m_lastTalkNumber, m_talks.valueAt(r, QStringLiteral("sn")).toString().toInt());
+    m_readTalkNumber = m_lastTalkNumber;
     const QString contacts =
         QStringLiteral("select * from cusatt where cus_no = ? and comp = ? and cus_type = ? and att_type = ?");
     m_contacts.close();
@@ -853,11 +855,26 @@ void PartyWindow::save()
             addFromRecord(*rows, rows == &m_contacts);
     }
     stampDetails();
+    // A stored party's lists are written from the window's copy, renumbered:
+    // only while they are stored as the window read them.
+    qdb::Connection &conn = mainConnection();
+    qdb::Transaction transaction(conn);
+    quelt::Result written = isNew ? quelt::Result() : holdShown(number);
     QString error;
-    const bool written =
-        qdb::updateBatches(mainConnection(), {&m_parties, &m_talks, &m_contacts, &m_addresses}, &error);
+    if (written && !qdb::updateBatches(conn, {&m_parties, &m_talks, &m_contacts, &m_addresses}, &error))
+        written = quelt::Result::refused(error);
+    if (written && !transaction.commit())
+        written = quelt::Result::refused(conn.lastError());
     m_saving = false;
     if (!written) {
+        transaction.rollback();
+        if (quelt::refusedAsShownNoMore(written)) {
+            // Nothing was written: the party as stored now, the typing dropped.
+            dataError(written.message());
+            m_parties.cancelBatch();
+            reopenAt(number);
+            return;
+        }
         // Nothing was written and everything typed stays for another try;
         // the record stays in edit state so the list cannot leave it.
         m_parties.edit();
@@ -867,6 +884,34 @@ void PartyWindow::save()
     }
     m_pendingNew = false;
     reopenAt(number);
+}
+
+quelt::Result PartyWindow::holdShown(const QString &number) const
+{
+    qdb::Connection &conn = mainConnection();
+    const QVariantList key{main_comp, m_type, number};
+    const auto own = [](const qdb::Dataset &rows) { return quelt::ShownList{&rows, rows.sql(), rows.params()}; };
+    const quelt::Result held =
+        quelt::holdAsShown(conn,
+                           {{QStringLiteral("custom"), main_comp, m_type, number},
+                            QStringLiteral("select cus_no from custom where comp = ? and cus_type = ? and cus_no = ?"),
+                            key,
+                            QString()},
+                           {own(m_contacts), own(m_addresses), own(m_talks)});
+    if (!held || m_lastTalkNumber == m_readTalkNumber)
+        return held;
+    // New talks continue after the highest number read; a talk stored above
+    // it since, outside the period shown, would share a number.
+    const auto numbers = quelt::readHeldRows(
+        conn, QStringLiteral("select sn from cushis where comp = ? and cus_type = ? and cus_no = ?"), key,
+        QStringLiteral("資料讀取失敗"));
+    if (!numbers)
+        return numbers.result();
+    for (const QVariantList &row : *numbers) {
+        if (row.value(0).toString().toInt() > m_readTalkNumber)
+            return quelt::Result::refused(quelt::kChangedMeanwhile);
+    }
+    return held;
 }
 
 void PartyWindow::addFromRecord(qdb::Dataset &rows, bool contact)

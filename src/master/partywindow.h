@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "common/result.h"
 #include "master/ownedwindows.h"
 #include "master/partyrules.h"
 #include "platform/db/dataset.h"
@@ -163,6 +164,10 @@ private:
     void addFromRecord(qdb::Dataset &rows, bool contact);
     /// Stamps every talk, contact and address row with the party's key.
     void stampDetails();
+    /// Inside the save's transaction: the stored party held, its contacts,
+    /// addresses and talks still stored as read, and no talk stored since
+    /// above the number new talks continue from; else refused.
+    quelt::Result holdShown(const QString &number) const;
     void fillCodeList(QComboBox *box, const QString &type);
     /// The company's entries of one code list, as stored.
     static QStringList codeList(const QString &type);
@@ -189,6 +194,7 @@ private:
     bool m_saving = false;
     bool m_pendingNew = false; // a new party posted but not yet written
     int m_lastTalkNumber = 0;
+    int m_readTalkNumber = 0; // the highest talk number when the talks were read
     DateTarget m_dateTarget = DateTarget::RecordDate;
     quelt::OwnedWindows m_ownedEditors; // consignment editors opened from the document list
 

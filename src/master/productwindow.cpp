@@ -10,6 +10,7 @@
 
 #include <utility>
 
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "master/codelistnotice.h"
@@ -634,8 +635,26 @@ void ProductWindow::save()
     writes.push_back(&m_conversions);
     writes.push_back(&m_customFields);
     std::erase_if(writes, [](qdb::Dataset *ds) { return !ds->isActive(); });
+    // A stored product's lists are written from the window's copy,
+    // renumbered: only while they are stored as the window read them.
+    qdb::Transaction transaction(conn);
+    quelt::Result written = m_newProduct ? quelt::Result() : holdShownLists(number);
     QString error;
-    if (!qdb::updateBatches(conn, writes, &error)) {
+    if (written && !qdb::updateBatches(conn, writes, &error))
+        written = quelt::Result::refused(error);
+    if (written && !transaction.commit())
+        written = quelt::Result::refused(conn.lastError());
+    if (!written) {
+        transaction.rollback();
+        if (quelt::refusedAsShownNoMore(written)) {
+            // Nothing was written: the product as stored now, the typing dropped.
+            refuse(written.message());
+            m_products.cancelBatch();
+            openProducts(m_products.sql(), m_products.params());
+            locateProduct(number);
+            showProduct();
+            return;
+        }
         // Nothing was written; everything typed stays for another try.
         refuse(QStringLiteral("資料同步修改鎖定中, 資料重新更新後請重新輸入!"));
         m_products.edit();
@@ -646,6 +665,18 @@ void ProductWindow::save()
     openProducts(kFullList, {main_comp});
     locateProduct(number);
     showProduct();
+}
+
+quelt::Result ProductWindow::holdShownLists(const QString &number) const
+{
+    const auto own = [](const qdb::Dataset &rows) { return quelt::ShownList{&rows, rows.sql(), rows.params()}; };
+    return quelt::holdAsShown(Connections::instance()->main,
+                              {{QStringLiteral("item"), main_comp, number},
+                               QStringLiteral("select item_no from item where comp = ? and item_no = ?"),
+                               {main_comp, number},
+                               QString()},
+                              {own(m_colours), own(m_sizes), own(m_bins), own(m_descriptions), own(m_quotes),
+                               own(m_customFields), own(m_conversions)});
 }
 
 void ProductWindow::cancelEdits()

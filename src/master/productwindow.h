@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "common/result.h"
 #include "master/ownedwindows.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/calendar.h"
@@ -208,6 +209,10 @@ private:
     /// The product's number and company on every detail row (a new product's
     /// rows may have been typed before its number).
     void stampDetailRows(const QString &number);
+    /// Inside the save's transaction: the stored product held and its
+    /// renumbered lists (every one but the components) still stored as the
+    /// window read them; else refused.
+    quelt::Result holdShownLists(const QString &number) const;
 
     qdb::Dataset m_products;
     qdb::Dataset m_categories;

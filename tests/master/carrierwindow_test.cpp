@@ -5,12 +5,16 @@
 
 #include <QKeyEvent>
 
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "master/addresswizard.h"
 #include "master/carrierpicker.h"
 #include "master/carrierwindow.h"
+#include "master/listrules.h"
 #include "masterfixture.h"
+#include "shell/stripedgrid.h"
 #include "support/dialogscript.h"
+#include "support/typing.h"
 
 class ExpsetTest : public MasterTest {
 protected:
@@ -251,6 +255,118 @@ TEST_P(ExpsetTest, PickerSearchesChoosesAndLeavesEmptyHanded)
         return 0;
     });
     EXPECT_FALSE(CarrierPicker::pick(nullptr));
+}
+
+// A and B show a stored carrier with its cost rows. A, another clerk, saves
+// a change of them (a row deleted and the rest renumbered, an amount
+// changed); B, still showing the old rows, types a phone number and changes
+// a cost row and saves: refused in the changed-meanwhile words, nothing of
+// B's save written (the carrier's row neither), and B shows the carrier as
+// stored. B's change typed again is stored; B's own saves after it, the
+// carrier's number typed over among them, go through.
+TEST_P(ExpsetTest, ASaveOverCostRowsAnotherClerkSavedIsRefusedAndShowsThem)
+{
+    const auto costRows = [] { return QStringLiteral("select * from driver_cost where comp = ? order by sn"); };
+    const auto costGrid = [](CarrierWindow &w) {
+        return qtest::focusGridOf(w, w.findChild<StripedGrid *>(QStringLiteral("costList"))->grid());
+    };
+    const struct {
+        const char *name;
+        std::function<void(qdb::Dataset &)> theirs;
+        std::function<void(CarrierWindow &)> mine;
+        const char *stored; // after B's change typed again
+    } cases[] = {
+        {"a cost row deleted, the rest renumbered",
+         [](qdb::Dataset &rows) {
+             rows.first();
+             rows.remove();
+             qtest::editRow(rows, 1, QStringLiteral("sn"), quelt::rowNumberText(1));
+         },
+         [&costGrid](CarrierWindow &w) {
+             ASSERT_TRUE(qtest::typeIntoCell(costGrid(w), w.costs().recordCount() - 1, "dr_p", QStringLiteral("30")));
+         },
+         "01|過路費|30"},
+        {"an amount changed", [](qdb::Dataset &rows) { qtest::editRow(rows, 1, QStringLiteral("dr_p"), 120); },
+         [&costGrid](CarrierWindow &w) {
+             qtest::clickCell(costGrid(w), 0, "dr_item");
+             w.deleteCostButton()->click();
+         },
+         "01|過路費|"},
+    };
+    // As stored and as shown, so that a failure prints them.
+    const auto stored = [this] {
+        QStringList rows;
+        for (const QVariantList &row :
+             db().rows(QStringLiteral("select dr_no, sn, dr_item, dr_p from driver_cost where comp = ? order by sn"),
+                       {kComp}))
+            rows << QStringList{row.value(0).toString(), row.value(1).toString(), row.value(2).toString(),
+                                row.value(3).isNull() ? QString() : row.value(3).toString()}
+                        .join(u'|');
+        return rows.join(QStringLiteral(", ")).toStdString();
+    };
+    const auto shown = [](CarrierWindow &w) {
+        return qtest::rowsOf(w.costs(), {QStringLiteral("dr_no"), QStringLiteral("sn"), QStringLiteral("dr_item"),
+                                         QStringLiteral("dr_p")})
+            .join(QStringLiteral(", "))
+            .toStdString();
+    };
+    const auto carrier = [this] {
+        return column(QStringLiteral("select drive_no || '|' || coalesce(drive_tel, '') from driver where comp = ?"),
+                      {kComp})
+            .join(u',')
+            .toStdString();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from driver"));
+        exec(QStringLiteral("delete from driver_cost"));
+        seedCarrier(QStringLiteral("E01"));
+        exec(QStringLiteral("insert into driver_cost (comp, dr_no, sn, dr_item, dr_p) values (?, 'E01', '01', ?, 100)"),
+             {kComp, QStringLiteral("油資")});
+        exec(QStringLiteral("insert into driver_cost (comp, dr_no, sn, dr_item) values (?, 'E01', '02', ?)"),
+             {kComp, QStringLiteral("過路費")});
+
+        CarrierWindow w;
+        costGrid(w);
+        ASSERT_NO_FATAL_FAILURE(anotherClerkSaves(costRows(), c.theirs));
+        const std::string theirs = stored();
+        const std::string carrierBefore = carrier();
+
+        script->clear();
+        auto *phone = w.findChild<qui::DBEdit *>(QStringLiteral("phoneEdit"));
+        qtest::typeInto(phone, QStringLiteral("03-5551234"));
+        qtest::leave(phone);
+        ASSERT_NO_FATAL_FAILURE(c.mine(w));
+        ASSERT_TRUE(w.toolbar()->saveButton()->isEnabled());
+        w.toolbar()->saveButton()->click();
+        EXPECT_EQ(lastText().toStdString(), quelt::kChangedMeanwhile.toStdString());
+        EXPECT_EQ(stored(), theirs);
+        EXPECT_EQ(carrier(), carrierBefore);
+        // Shown as stored, the typing dropped.
+        EXPECT_EQ(shown(w), theirs);
+        EXPECT_TRUE(w.carriers().fieldByName(QStringLiteral("drive_tel")).asString().isEmpty());
+        EXPECT_FALSE(w.toolbar()->saveButton()->isEnabled());
+
+        script->clear();
+        ASSERT_NO_FATAL_FAILURE(c.mine(w));
+        w.toolbar()->saveButton()->click();
+        EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+        EXPECT_EQ(stored(), std::string("E01|") + c.stored);
+        EXPECT_EQ(shown(w), stored());
+
+        // The clerk's own saves after it are no change of another's.
+        auto *number = w.findChild<qui::DBEdit *>(QStringLiteral("numberEdit"));
+        qtest::typeInto(number, QStringLiteral("E09"));
+        qtest::leave(number);
+        w.toolbar()->saveButton()->click();
+        EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+        qtest::typeInto(phone, QStringLiteral("03-5551234"));
+        qtest::leave(phone);
+        w.toolbar()->saveButton()->click();
+        EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+        EXPECT_EQ(carrier(), "E09|03-5551234");
+        EXPECT_EQ(stored(), std::string("E09|") + c.stored);
+    }
 }
 
 QUELT_INSTANTIATE_ENGINES(ExpsetTest);

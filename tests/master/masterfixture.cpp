@@ -22,3 +22,16 @@ void MasterTest::zipExec(const QString &sql, const QVariantList &values)
 {
     ASSERT_TRUE(zipDb().exec(sql, values)) << sql.toStdString() << ": " << zipDb().lastError().toStdString();
 }
+
+void MasterTest::anotherClerkSaves(const QString &sql, const std::function<void(qdb::Dataset &)> &change)
+{
+    const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+    ASSERT_TRUE(other && other->isOpen());
+    qdb::Dataset rows(other.get());
+    rows.setCachedUpdates(true);
+    rows.setSql(sql);
+    rows.setParams({kComp});
+    ASSERT_TRUE(rows.open()) << rows.lastError().toStdString();
+    change(rows);
+    ASSERT_TRUE(rows.updateBatch()) << rows.lastError().toStdString();
+}

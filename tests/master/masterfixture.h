@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
+#include "platform/db/dataset.h"
 #include "support/sessiontest.h"
 
 class MasterTest : public qtest::SessionTest {
@@ -19,6 +21,10 @@ protected:
 
     qdb::Connection &zipDb() { return m_dm->zipcodeFile; }
     void zipExec(const QString &sql, const QVariantList &values = {});
+    /// Another clerk's save on a connection of its own: the rows `sql`
+    /// selects (the company bound to its one `?`) read, changed by `change`
+    /// and written row by row, as a window writes its list.
+    void anotherClerkSaves(const QString &sql, const std::function<void(qdb::Dataset &)> &change);
 };
 
 /// The company every test works in.

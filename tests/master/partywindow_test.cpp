@@ -6,11 +6,14 @@
 #include <QApplication>
 #include <QTest>
 
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "master/addresswizard.h"
 #include "master/partywindow.h"
 #include "masterfixture.h"
+#include "shell/stripedgrid.h"
 #include "shell/windowregistry.h"
+#include "support/typing.h"
 
 using quelt::PartyKind;
 
@@ -486,6 +489,179 @@ TEST_P(PartyWindowTest, AddressWizardLeftByItsCloseBoxChangesNothing)
     EXPECT_EQ(w.parties().state(), qdb::DatasetState::Edit);
     EXPECT_EQ(w.parties().fieldByName(QStringLiteral("cus_add1")).asString(), QStringLiteral("台中市西區民生路1號"));
     EXPECT_TRUE(w.parties().fieldByName(QStringLiteral("cus_add")).asString().isEmpty());
+}
+
+// A and B show a stored customer with its contacts, addresses and a talk. A,
+// another clerk, saves a change of one list (a contact deleted and the rest
+// renumbered, an address changed, a talk added); B, still showing the old
+// lists, types a phone number and changes a list and saves: refused in the
+// changed-meanwhile words, nothing of B's save written (the party's row
+// neither), and B shows the party as stored. B's change typed again is
+// stored, and B's next save goes through.
+TEST_P(PartyWindowTest, ASaveOverListsAnotherClerkSavedIsRefusedAndShowsThem)
+{
+    const QString contacts = QStringLiteral("select * from cusatt where comp = ? and cus_type = 'C' and cus_no = 'P1'"
+                                            " and att_type = 'u' order by sn");
+    const QString addresses = QStringLiteral("select * from cusatt where comp = ? and cus_type = 'C' and cus_no = 'P1'"
+                                             " and att_type = 'c' order by sn");
+    const QString talks =
+        QStringLiteral("select * from cushis where comp = ? and cus_type = 'C' and cus_no = 'P1' order by sn");
+    const auto renumber = [](qdb::Dataset &rows) {
+        int position = 0;
+        for (rows.first(); !rows.eof(); rows.next())
+            qtest::editRow(rows, rows.recNo(), QStringLiteral("sn"), QString::number(++position));
+    };
+    const auto addTalk = [](qdb::Dataset &rows) {
+        rows.append();
+        for (const auto &[field, value] :
+             std::initializer_list<std::pair<const char *, QString>>{{"comp", kComp},
+                                                                     {"cus_type", QStringLiteral("C")},
+                                                                     {"cus_no", QStringLiteral("P1")},
+                                                                     {"sn", QStringLiteral("2")},
+                                                                     {"his_date", QStringLiteral("2024/05/16")},
+                                                                     {"his_memo", QStringLiteral("theirs")}})
+            rows.fieldByName(QString::fromLatin1(field)).setValue(value);
+        rows.post();
+    };
+    const auto grid = [](PartyWindow &w, const char *name, int page) {
+        w.pages()->setCurrentIndex(page);
+        return w.findChild<StripedGrid *>(QString::fromLatin1(name))->grid();
+    };
+    const auto typeTalk = [&grid](PartyWindow &w) {
+        w.findChild<QPushButton *>(QStringLiteral("talkAddButton"))->click();
+        qui::DBGrid *talkGrid = grid(w, "talkList", 3);
+        ASSERT_TRUE(qtest::typeIntoCell(talkGrid, w.talks().recordCount() - 1, "his_memo", QStringLiteral("mine")));
+    };
+    const QStringList contacts0{QStringLiteral("u|1|Amy|||"), QStringLiteral("u|2|Ben|||"),
+                                QStringLiteral("u|3|Cat|||")};
+    const QStringList addresses0{QStringLiteral("c|1||Home||台北"), QStringLiteral("c|2||Shop||新竹")};
+    const QStringList talks0{QStringLiteral("h|1|2024/01/10|first")};
+    const QStringList talksAfter =
+        talks0 + QStringList{QStringLiteral("h|2|2024/05/16|theirs"), QStringLiteral("h|3|2024/05/17|mine")};
+    const struct {
+        const char *name;
+        QString theirList;
+        std::function<void(qdb::Dataset &)> theirs;
+        std::function<void(PartyWindow &)> shows; // B's view before A saves
+        std::function<void(PartyWindow &)> mine;
+        QStringList stored; // after B's change typed again
+    } cases[] = {
+        {"a contact deleted, the rest renumbered", contacts,
+         [&](qdb::Dataset &rows) {
+             rows.first();
+             rows.remove();
+             renumber(rows);
+         },
+         nullptr,
+         [&](PartyWindow &w) {
+             const int cat = int(qtest::valuesOf(w.contacts(), "att_name").indexOf(QStringLiteral("Cat")));
+             ASSERT_TRUE(qtest::typeIntoCell(grid(w, "contactList", 1), cat, "att_tel", QStringLiteral("0912")));
+         },
+         QStringList{QStringLiteral("u|1|Ben|||"), QStringLiteral("u|2|Cat||0912|")} + addresses0 + talks0},
+        {"an address changed", addresses,
+         [](qdb::Dataset &rows) { qtest::editRow(rows, 1, QStringLiteral("att_add"), QStringLiteral("台中")); },
+         nullptr,
+         [&](PartyWindow &w) {
+             qtest::clickCell(grid(w, "addressList", 2), 0, "att_sname");
+             w.findChild<QPushButton *>(QStringLiteral("addressDeleteButton"))->click();
+         },
+         contacts0 + QStringList{QStringLiteral("c|1||Shop||新竹")} + talks0},
+        {"a talk added", talks, addTalk, nullptr, typeTalk, contacts0 + addresses0 + talksAfter},
+        {"a talk added outside the period shown", talks, addTalk,
+         [](PartyWindow &w) {
+             w.talksFromEdit()->setMaskedText(QStringLiteral("2024/01/01"));
+             w.talksToEdit()->setMaskedText(QStringLiteral("2024/01/31"));
+             w.findChild<QPushButton *>(QStringLiteral("talkQueryButton"))->click();
+         },
+         typeTalk, contacts0 + addresses0 + talksAfter},
+    };
+    // Each list's rows joined, so that a failure prints them.
+    const auto text = [](const QStringList &rows) { return rows.join(QStringLiteral(", ")).toStdString(); };
+    const auto stored = [this, &text] {
+        return text(
+            column(QStringLiteral("select att_type || '|' || sn || '|' || att_name || '|' || att_sname || '|' || "
+                                  "att_tel || '|' || att_add from cusatt where comp = ? and cus_no = 'P1' "
+                                  "order by att_type desc, sn"),
+                   {kComp})
+            + column(QStringLiteral("select 'h|' || sn || '|' || his_date || '|' || his_memo from cushis "
+                                    "where comp = ? and cus_no = 'P1' order by sn"),
+                     {kComp}));
+    };
+    const auto shown = [&text](PartyWindow &w) {
+        const QStringList fields{QStringLiteral("att_type"),  QStringLiteral("sn"),      QStringLiteral("att_name"),
+                                 QStringLiteral("att_sname"), QStringLiteral("att_tel"), QStringLiteral("att_add")};
+        QStringList rows = qtest::rowsOf(w.contacts(), fields) + qtest::rowsOf(w.addresses(), fields);
+        for (const QString &talk :
+             qtest::rowsOf(w.talks(), {QStringLiteral("sn"), QStringLiteral("his_date"), QStringLiteral("his_memo")}))
+            rows << QStringLiteral("h|") + talk;
+        return text(rows);
+    };
+    const auto party = [this, &text] {
+        return text(
+            column(QStringLiteral("select coalesce(cus_tel1, '') || '|' || coalesce(cus_chtime, '') from custom "
+                                  "where comp = ? and cus_no = 'P1'"),
+                   {kComp}));
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from custom"));
+        exec(QStringLiteral("delete from cusatt"));
+        exec(QStringLiteral("delete from cushis"));
+        seedParty(QStringLiteral("C"), QStringLiteral("P1"), QStringLiteral("甲商"));
+        const QString attRow = QStringLiteral("insert into cusatt (comp, cus_type, cus_no, att_type, sn, att_name, "
+                                              "att_sname, att_tel, att_add) values (?, 'C', 'P1', ?, ?, ?, ?, '', ?)");
+        for (const auto &[sn, name] : {std::pair{"1", "Amy"}, {"2", "Ben"}, {"3", "Cat"}})
+            exec(attRow, {kComp, QStringLiteral("u"), QString::fromLatin1(sn), QString::fromLatin1(name), QString(""),
+                          QString("")});
+        exec(attRow, {kComp, QStringLiteral("c"), QStringLiteral("1"), QString(""), QStringLiteral("Home"),
+                      QStringLiteral("台北")});
+        exec(attRow, {kComp, QStringLiteral("c"), QStringLiteral("2"), QString(""), QStringLiteral("Shop"),
+                      QStringLiteral("新竹")});
+        exec(QStringLiteral("insert into cushis (comp, cus_type, cus_no, sn, his_date, his_att, his_type, his_memo) "
+                            "values (?, 'C', 'P1', '1', '2024/01/10', '', '', 'first')"),
+             {kComp});
+        ASSERT_EQ(stored(), text(contacts0 + addresses0 + talks0));
+        const std::string partyBefore = party();
+
+        PartyWindow w(PartyKind::Customer);
+        w.resize(1200, 800);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        if (c.shows)
+            c.shows(w);
+        ASSERT_NO_FATAL_FAILURE(anotherClerkSaves(c.theirList, c.theirs));
+        const std::string theirs = stored();
+
+        script->clear();
+        auto *phone = w.findChild<qui::DBEdit *>(QStringLiteral("phone1Edit"));
+        qtest::typeInto(phone, QStringLiteral("02-1234"));
+        qtest::leave(phone);
+        ASSERT_NO_FATAL_FAILURE(c.mine(w));
+        ASSERT_TRUE(w.toolbar()->saveButton()->isEnabled());
+        w.toolbar()->saveButton()->click();
+        EXPECT_EQ(lastText().toStdString(), quelt::kChangedMeanwhile.toStdString());
+        EXPECT_EQ(stored(), theirs);
+        EXPECT_EQ(party(), partyBefore);
+        // Shown as stored, the typing dropped.
+        EXPECT_EQ(shown(w), theirs);
+        EXPECT_TRUE(w.parties().fieldByName(QStringLiteral("cus_tel1")).asString().isEmpty());
+        EXPECT_FALSE(w.toolbar()->saveButton()->isEnabled());
+
+        script->clear();
+        ASSERT_NO_FATAL_FAILURE(c.mine(w));
+        w.toolbar()->saveButton()->click();
+        EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+        EXPECT_EQ(stored(), text(c.stored));
+        EXPECT_EQ(shown(w), text(c.stored));
+
+        // The clerk's own next save is no change of another's.
+        qtest::typeInto(phone, QStringLiteral("02-1234"));
+        qtest::leave(phone);
+        w.toolbar()->saveButton()->click();
+        EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+        EXPECT_EQ(party(), "02-1234|2024/05/17");
+        EXPECT_EQ(stored(), text(c.stored));
+    }
 }
 
 QUELT_INSTANTIATE_ENGINES(PartyWindowTest);

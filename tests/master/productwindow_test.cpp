@@ -7,15 +7,19 @@
 #include <QApplication>
 #include <QValidator>
 
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "master/codelistwindow.h"
 #include "master/partypicker.h"
 #include "master/productbrowser.h"
 #include "master/productwindow.h"
+#include "master/rownumbers.h"
 #include "masterfixture.h"
+#include "shell/stripedgrid.h"
 #include "shell/windowregistry.h"
 #include "support/builders.h"
 #include "support/dialogscript.h"
+#include "support/typing.h"
 
 namespace {
 
@@ -594,6 +598,182 @@ TEST_P(ProductWindowTest, OpensOnTheProductHandedOver)
     main_stock_no = QStringLiteral("NONE");
     ProductWindow first;
     EXPECT_EQ(first.products().fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("H1"));
+}
+
+// A and B show a stored product with its lists. A, another clerk, saves a
+// change of one list (a row deleted and the rest renumbered, a figure
+// changed, a unit conversion added after the last); B, still showing the old
+// lists, changes a row of it and saves: refused in the changed-meanwhile
+// words, nothing of B's save written (the product's row neither), and B
+// shows the product as stored. B's change typed again is stored, and B's
+// next save goes through.
+TEST_P(ProductWindowTest, ASaveOverListsAnotherClerkSavedIsRefusedAndShowsThem)
+{
+    struct Table {
+        const char *name;
+        const char *fields; // as shown and compared, in the window's order
+        const char *order;
+    };
+    const Table tables[] = {{"item_type1", "sn, item_type", "sn"},
+                            {"item_type2", "sn, item_type", "sn"},
+                            {"item_store", "sn, store_no, area, item_stock", "sn"},
+                            {"item_spec", "sn, spec_type, spec_memo", "sn"},
+                            {"item_sup", "sn, cus_no, item_memo, item_p", "sn"},
+                            {"item_def", "sn, def_name, def_text", "def_name"},
+                            {"item_ps", "sn, item_ps1, item_psnum", "sn desc"}};
+    const auto seed = [this] {
+        const QString key = QStringLiteral("comp, item_no, ");
+        const std::pair<const char *, QString> rows[] = {
+            {"item_type1 (%1sn, item_type)", QStringLiteral("'01', 'RD'|'02', 'BL'")},
+            {"item_type2 (%1sn, item_type)", QStringLiteral("'01', 'S'|'02', 'M'")},
+            {"item_store (%1sn, store_no, area, item_stock)", QStringLiteral("'01', '總倉', '', 5|'02', 'W2', '', 0")},
+            {"item_spec (%1sn, spec_type, spec_memo)", QStringLiteral("'01', '', 'first'|'02', '', 'second'")},
+            {"item_sup (%1sn, cus_no, item_memo, item_p)", QStringLiteral("'01', 'S001', '', 10|'02', 'S002', '', 20")},
+            {"item_def (%1sn, def_name, def_text)", QStringLiteral("'01', 'A', ''|'02', 'B', ''")},
+            {"item_ps (%1sn, item_ps1, item_psnum, item_ps)", QStringLiteral("1, '箱', 10, '個'|2, '盒', 5, '個'")}};
+        for (const auto &[table, values] : rows)
+            for (const QString &row : values.split(u'|'))
+                exec(QStringLiteral("insert into ") + QString::fromLatin1(table).arg(key)
+                         + QStringLiteral(" values (?, 'P1', ") + row + QStringLiteral(")"),
+                     {kComp});
+    };
+    // Every list as stored and as the window shows it, each row's values
+    // joined, so that a failure prints them.
+    const auto stored = [this, &tables] {
+        QStringList lists;
+        for (const Table &t : tables) {
+            QStringList rows;
+            for (const QVariantList &row : db().rows(
+                     QStringLiteral("select %1 from %2 where comp = ? and item_no = 'P1' order by %3")
+                         .arg(QString::fromLatin1(t.fields), QString::fromLatin1(t.name), QString::fromLatin1(t.order)),
+                     {kComp})) {
+                QStringList values;
+                for (const QVariant &v : row)
+                    values << (v.isNull() ? QString() : v.toString());
+                rows << values.join(u'|');
+            }
+            lists << QString::fromLatin1(t.name) + QStringLiteral(": ") + rows.join(QStringLiteral(", "));
+        }
+        return lists.join(QStringLiteral("; ")).toStdString();
+    };
+    const auto shown = [&tables](ProductWindow &w) {
+        qdb::Dataset *const lists[] = {&w.colours(), &w.sizes(),        &w.bins(),       &w.descriptions(),
+                                       &w.quotes(),  &w.customFields(), &w.conversions()};
+        QStringList out;
+        for (size_t i = 0; i < std::size(tables); ++i)
+            out << QString::fromLatin1(tables[i].name) + QStringLiteral(": ")
+                       + qtest::rowsOf(*lists[i], QString::fromLatin1(tables[i].fields).split(QStringLiteral(", ")))
+                             .join(QStringLiteral(", "));
+        return out.join(QStringLiteral("; ")).toStdString();
+    };
+    const auto product = [this] {
+        return column(QStringLiteral("select coalesce(item_name, '') || '|' || coalesce(item_chtime, '') from item "
+                                     "where comp = ? and item_no = 'P1'"),
+                      {kComp})
+            .join(u',')
+            .toStdString();
+    };
+    // The grid of a list, its page shown.
+    const auto gridOf = [](ProductWindow &w, const char *table) {
+        qui::DBGrid *grid = w.findChild<StripedGrid *>(QString::fromLatin1(table) + QStringLiteral("Grid"))->grid();
+        for (int i = 0; i < w.pages()->count(); ++i)
+            if (w.pages()->widget(i)->isAncestorOf(grid))
+                w.pages()->setCurrentIndex(i);
+        return grid;
+    };
+    // The last row of a list typed into.
+    const auto typeLast = [&gridOf](const char *table, const char *field, const QString &text) {
+        return [=, &gridOf](ProductWindow &w) {
+            qui::DBGrid *grid = gridOf(w, table);
+            ASSERT_TRUE(qtest::typeIntoCell(grid, grid->dataset()->recordCount() - 1, field, text));
+        };
+    };
+    const auto deleteFirst = [](qdb::Dataset &rows) {
+        rows.first();
+        rows.remove();
+        quelt::numberRowsAsText(rows, QStringLiteral("sn"));
+    };
+    const struct {
+        const char *table;
+        std::function<void(qdb::Dataset &)> theirs;
+        std::function<void(ProductWindow &)> mine;
+        const char *rows; // the list stored after B's change typed again
+    } cases[] = {
+        {"item_type1", deleteFirst, typeLast("item_type1", "item_type", QStringLiteral("GR")), "01|GR"},
+        {"item_type2", deleteFirst, typeLast("item_type2", "item_type", QStringLiteral("L")), "01|L"},
+        {"item_store", [](qdb::Dataset &rows) { qtest::editRow(rows, 1, QStringLiteral("item_stock"), 8); },
+         typeLast("item_store", "area", QStringLiteral("B-2")), "01|總倉||8, 02|W2|B-2|0"},
+        {"item_spec", deleteFirst, typeLast("item_spec", "spec_type", QStringLiteral("注意")), "01|注意|second"},
+        {"item_sup", deleteFirst, typeLast("item_sup", "item_memo", QStringLiteral("急")), "01|S002|急|20"},
+        {"item_def", deleteFirst, typeLast("item_def", "def_text", QStringLiteral("x")), "01|B|x"},
+        {"item_ps",
+         [](qdb::Dataset &rows) {
+             rows.append();
+             for (const auto &[field, value] :
+                  std::initializer_list<std::pair<const char *, QVariant>>{{"comp", kComp},
+                                                                           {"item_no", QStringLiteral("P1")},
+                                                                           {"sn", 3},
+                                                                           {"item_ps1", QStringLiteral("打")},
+                                                                           {"item_psnum", 12},
+                                                                           {"item_ps", QStringLiteral("個")}})
+                 rows.fieldByName(QString::fromLatin1(field)).setValue(value);
+             rows.post();
+         },
+         [&gridOf](ProductWindow &w) {
+             qui::DBGrid *grid = gridOf(w, "item_ps");
+             w.addRowButton(List::Conversions)->click();
+             const int row = w.conversions().recNo() - 1;
+             ASSERT_TRUE(qtest::typeIntoCell(grid, row, "item_ps1", QStringLiteral("DZ")));
+             ASSERT_TRUE(qtest::typeIntoCell(grid, row, "item_psnum", QStringLiteral("6")));
+         },
+         "4|DZ|6, 3|打|12, 2|盒|5, 1|箱|10"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        exec(QStringLiteral("delete from item"));
+        for (const Table &t : tables)
+            exec(QStringLiteral("delete from ") + QString::fromLatin1(t.name));
+        ASSERT_TRUE(qtest::Product(QStringLiteral("P1")).name(QStringLiteral("螺絲")).listPrice(50).store(db(), kComp));
+        seed();
+        const std::string before = product();
+
+        ProductWindow w;
+        w.resize(1200, 800);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_NO_FATAL_FAILURE(
+            anotherClerkSaves(QStringLiteral("select * from %1 where comp = ? and item_no = 'P1' order by sn")
+                                  .arg(QString::fromLatin1(c.table)),
+                              c.theirs));
+        const std::string theirs = stored();
+
+        script->clear();
+        ASSERT_NO_FATAL_FAILURE(c.mine(w));
+        ASSERT_TRUE(w.toolbar()->saveButton()->isEnabled());
+        w.toolbar()->saveButton()->click();
+        EXPECT_EQ(lastText().toStdString(), quelt::kChangedMeanwhile.toStdString());
+        EXPECT_EQ(stored(), theirs);
+        EXPECT_EQ(product(), before);
+        // Shown as stored, the typing dropped.
+        EXPECT_EQ(shown(w), theirs);
+        EXPECT_FALSE(w.toolbar()->saveButton()->isEnabled());
+
+        script->clear();
+        ASSERT_NO_FATAL_FAILURE(c.mine(w));
+        w.toolbar()->saveButton()->click();
+        EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+        const std::string after = stored();
+        EXPECT_NE((after + ";").find(std::string(c.table) + ": " + c.rows + ";"), std::string::npos) << after;
+        EXPECT_EQ(shown(w), after);
+
+        // The clerk's own next save is no change of another's.
+        qtest::typeInto(w.nameEdit(), QStringLiteral("六角螺絲"));
+        qtest::leave(w.nameEdit());
+        w.toolbar()->saveButton()->click();
+        EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+        EXPECT_EQ(product(), "六角螺絲|2024/05/17");
+        EXPECT_EQ(stored(), after);
+    }
 }
 
 QUELT_INSTANTIATE_ENGINES(ProductWindowTest);
