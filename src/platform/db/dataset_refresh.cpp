@@ -126,7 +126,9 @@ bool appendServerBytes(std::string &row, const QVariant &value, FieldType type, 
 {
     appendWord(row, form.type);
     const bool merged = form.cast && form.type == 25; // '' as null
-    if (isNullText(value) || (merged && value.toString().isEmpty())) {
+    const QString *text =
+        value.typeId() == QMetaType::QString ? static_cast<const QString *>(value.constData()) : nullptr;
+    if (value.isNull() || (text && (text->isNull() || (merged && text->isEmpty())))) {
         appendWord(row, quint32(-1));
         return true;
     }
@@ -137,14 +139,13 @@ bool appendServerBytes(std::string &row, const QVariant &value, FieldType type, 
     };
     switch (type) {
     case FieldType::String: {
-        if (value.typeId() != QMetaType::QString)
+        if (!text)
             return false;
         // UTF-8, as the server converts the text
         const size_t at = row.size();
         appendWord(row, 0);
-        const QString &text = *static_cast<const QString *>(value.constData());
-        const auto *unit = reinterpret_cast<const char16_t *>(text.utf16());
-        const char16_t *const end = unit + text.size();
+        const auto *unit = reinterpret_cast<const char16_t *>(text->utf16());
+        const char16_t *const end = unit + text->size();
         for (; unit != end; ++unit) {
             char32_t code = *unit;
             if (QChar::isHighSurrogate(*unit) && unit + 1 != end && QChar::isLowSurrogate(unit[1])) {
@@ -395,6 +396,7 @@ std::optional<RowsCheck> Dataset::Private::digestCheck(const std::vector<const V
     rows.reserve(held.size());
     for (const Values *row : held) {
         std::string bytes;
+        bytes.reserve(checked.size() * 16);
         appendWord(bytes, quint32(checked.size()));
         for (size_t i = 0; i < checked.size(); ++i)
             if (!appendServerBytes(bytes, (*row)[size_t(checked[i]->m_index)], checked[i]->m_type, forms[i]))
