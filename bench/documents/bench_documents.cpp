@@ -30,6 +30,12 @@
 //   finished lines with 9 components each, saved and deleted through the
 //   session under the moving average (the cost rule over the entering
 //   lines inside the save's transaction), at 1,000,000 lines.
+//   Check/<engine>/Sale/<lines>: a sale of 5, 50 or 200 lines saved new,
+//   saved again after one quantity changed, and deleted through the
+//   document session, at 100,000 lines, beside its floor: the same rounds
+//   of a session that decides nothing again on what was shown, taking turns
+//   with it (medians save_ms, edit_ms, delete_ms, floor_*, their *_ratio;
+//   first_*: the sessions' first round).
 //   OnHand/<engine>/...: the stock of one product from the running balance
 //   and from the lines, and of all products, at 1,000,000 lines.
 // SQLite always; PostgreSQL too when QUELT_BENCH_PG names a scratch server
@@ -47,6 +53,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <ctime>
 #include <map>
@@ -295,6 +303,90 @@ void post(benchmark::State &state, bool pg, const char *formName, int lineCount,
         }
     }
     t.report(state, lineCount);
+}
+
+// The middle of `values` (the mean of the two middle ones); 0 for none.
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+// One session's rounds on a sale of `lineCount` lines: a new sale saved,
+// one of its quantities changed and saved again, and the sale deleted, each
+// timed (seconds of each round, by step).
+struct SaleRounds {
+    quelt::DocumentSession session;
+    int lineCount;
+    std::array<std::vector<double>, 3> seconds;
+
+    SaleRounds(qdb::Connection &conn, int lines)
+        : session(conn, *quelt::findDocKindByName(QStringLiteral("stock"))), lineCount(lines)
+    {}
+
+    // One round; false when a step failed.
+    bool round()
+    {
+        if (!session.addNew())
+            return false;
+        session.header().fieldByName(QStringLiteral("stock_ip")).setValue(QStringLiteral("C001"));
+        appendLines(session, lineCount);
+        bool ok = true;
+        const auto timed = [this, &ok](size_t step, auto work) {
+            const auto start = std::chrono::steady_clock::now();
+            ok = ok && work();
+            seconds[step].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        };
+        timed(0, [&] { return bool(session.save().result); });
+        // untimed: a quantity typed on the middle line
+        session.lines().setRecNo(lineCount / 2 + 1);
+        quelt::LineValues line = quelt::readLine(session.lines());
+        session.lines().edit();
+        quelt::typeQuantity(line, session.lineRules(), QString::number(4 + seconds[0].size() % 3));
+        quelt::writeLine(session.lines(), line);
+        session.lines().post();
+        timed(1, [&] { return bool(session.save().result); });
+        timed(2, [&] { return bool(session.remove()); });
+        return ok;
+    }
+};
+
+// The save, edit and delete of a sale of `lineCount` lines through the
+// document session (SaleRounds), and beside them, on a connection of its
+// own, the same rounds of the session's floor: the same work without
+// deciding again on what was shown. The two take turns, round by round, so
+// that both see the same machine. Counters: each step's median in ms
+// (save_ms, edit_ms, delete_ms; floor_*), the ratio of the medians
+// (*_ratio), and the session's first round (first_*, its statements not
+// yet prepared; first_floor_*).
+void checkedSale(benchmark::State &state, bool pg, int lineCount)
+{
+    qdb::Connection conn, floorConn;
+    if (!connectHistory(state, pg, 100000, conn) || !connectHistory(state, pg, 100000, floorConn))
+        return;
+    SaleRounds checked(conn, lineCount), floor(floorConn, lineCount);
+    floor.session.benchmarkFloorWithoutCheck = true;
+    for (auto _ : state) {
+        const bool floorFirst = checked.seconds[0].size() % 2;
+        if ((floorFirst && !floor.round()) || !checked.round() || (!floorFirst && !floor.round())) {
+            state.SkipWithError("save, edit or delete failed");
+            return;
+        }
+        state.SetIterationTime(checked.seconds[0].back() + checked.seconds[1].back() + checked.seconds[2].back());
+    }
+    const char *names[] = {"save", "edit", "delete"};
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string name = names[i];
+        const double mine = median(checked.seconds[i]), without = median(floor.seconds[i]);
+        state.counters[name + "_ms"] = mine * 1000;
+        state.counters["floor_" + name + "_ms"] = without * 1000;
+        state.counters[name + "_ratio"] = without > 0 ? mine / without : 0;
+        state.counters["first_" + name + "_ms"] = checked.seconds[i].front() * 1000;
+        state.counters["first_floor_" + name + "_ms"] = floor.seconds[i].front() * 1000;
+    }
 }
 
 // 4 finished products, each from 9 components of its own.
@@ -678,6 +770,12 @@ void registerAll()
                         ->UseManualTime()
                         ->Unit(benchmark::kMillisecond)
                         ->Iterations(lineCount == 5 ? 50 : 20);
+        for (const int lineCount : {5, 50, 200})
+            benchmark::RegisterBenchmark(("Check/" + engine + "/Sale/" + std::to_string(lineCount)).c_str(),
+                                         checkedSale, pg, lineCount)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(lineCount == 5 ? 50 : 20);
         for (const int historyLines : {10000, 100000, 1000000})
             for (const char *mode : {"DELETE", "TRUNCATE", "PERSIST"})
                 for (const char *sync : {"FULL", "NORMAL"})

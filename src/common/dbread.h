@@ -39,6 +39,12 @@ Expected<std::vector<QVariantList>> readHeldRows(qdb::Connection &connection, co
 /// from its start. Refused outside a transaction.
 Result lockForSave(qdb::Connection &connection, const QStringList &name);
 
+/// The statement by which lockForSave() takes the lock of `name` on
+/// PostgreSQL (empty on SQLite): a transaction begun with it
+/// (qdb::Transaction(connection, statement)) holds the lock from its begin,
+/// at no round trip of its own.
+QString lockStatement(const qdb::Connection &connection, const QStringList &name);
+
 /// The refusals of a record (a voucher, an entry, a document) another
 /// clerk deleted or changed after it was shown.
 inline const QString kGoneMeanwhile = QStringLiteral("資料已被其他使用者刪除，請重新查詢！");
@@ -52,6 +58,13 @@ struct ShownList {
     QString sql;
     QVariantList params;
     bool currentOnly = false; ///< the dataset's current record alone
+    /// Columns another window stamps (a voucher number) that this write
+    /// neither edits nor works a figure from: another clerk's stamp is no
+    /// change of what was shown. Left out of the decision.
+    QStringList stamps = {};
+    /// When given, set to whether the stamps stored differ from those read
+    /// (the window then shows them as stored).
+    bool *stampsMoved = nullptr;
 };
 
 /// What a save, delete or approval of a stored record expects of it.
@@ -60,6 +73,7 @@ struct ShownRecord {
     QString approvalSql;     ///< selects the stored record's approver, one row
     QVariantList key;        ///< bound to approvalSql
     QString approvedRefusal; ///< empty: an approval meanwhile is no refusal of its own
+    bool lockHeld = false;   ///< the transaction was begun with the lock's lockStatement()
 };
 
 /// Inside a write's transaction: the record's lock taken and its stored
@@ -67,7 +81,8 @@ struct ShownRecord {
 /// gone is refused with kGoneMeanwhile, an approved one with
 /// `approvedRefusal`, one whose lists (inactive ones skipped) are no longer
 /// stored as read with kChangedMeanwhile. A second writer of the record
-/// waits for the first and then sees what it wrote.
+/// waits for the first and then sees what it wrote. Two statements: the
+/// lock, then the approver and every list's digest together.
 Result holdAsShown(qdb::Connection &connection, const ShownRecord &record, std::initializer_list<ShownList> lists);
 
 /// True for a refusal by holdAsShown of a record no longer as shown.

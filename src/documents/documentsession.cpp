@@ -366,6 +366,7 @@ bool DocumentSession::openRows()
         qdb::Dataset &ds = *query.dataset;
         ds.close();
         ds.setSql(query.ordered());
+        m_unordered[&ds] = {query.ordered(), query.sql};
         ds.setParams(query.params);
         if (!ds.open()) {
             ok = false;
@@ -661,7 +662,7 @@ Result DocumentSession::approve(const QString &user, const QString &date)
     const qdb::RightsBypass approval(m_header);
     // The document approved is the one shown: one another clerk saved,
     // approved or withdrew meanwhile is shown again instead.
-    qdb::Transaction transaction(*m_db);
+    qdb::Transaction transaction(*m_db, heldTransaction(number()));
     if (Result held = holdShown(number(), Change::Approval); !held) {
         transaction.rollback();
         showStoredIfShownNoMore(held);
@@ -677,6 +678,11 @@ Result DocumentSession::approve(const QString &user, const QString &date)
         transaction.rollback();
         m_header.cancelBatch();
         return Result::refused(error);
+    }
+    // A stamp written meanwhile, left as stored, is shown as stored.
+    if (m_headerStampsMoved) {
+        selectHeader(numberCondition(), {number()}, QStringLiteral("asc"));
+        m_header.refreshRows();
     }
     return {};
 }
@@ -1200,6 +1206,7 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
     m_lines.disableControls();
     m_parts.disableControls();
     m_lastError.clear();
+    m_headerStampsMoved = m_moneyStampsMoved = false;
     bool ok = prepareSave();
     QString error;
     if (!ok)
@@ -1222,7 +1229,8 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
             }
             written = saved.result();
         } else {
-            qdb::Transaction transaction(*m_db);
+            // A stored document's save holds it from the transaction's begin.
+            qdb::Transaction transaction(*m_db, isNew() || deleting ? QString() : heldTransaction(m_currentNumber));
             written = write(number);
             if (written && !transaction.commit())
                 written = Result::refused(QString());
@@ -1277,26 +1285,30 @@ void DocumentSession::tellLineControls(bool follow)
     m_busy = wasBusy;
 }
 
-// The saved document shown again, its controls kept. On SQLite from what
-// was just written: a new document's number is its own, a stored one was
-// written only as shown (holdShown), so a read would give the same rows
-// (texts left empty are stored as '', the data layer keeps them so; a
-// hook, a mirror or a removal makes the save read it again). On PostgreSQL
-// each list the server does not hold as it is held (a value rounded to its
-// column's scale) is read again in place. False when such a read failed
-// (nothing shown).
+// The saved document shown again, its controls kept, from what was just
+// written: a new document's number is its own, a stored one was written
+// only as shown (holdShown), so a read would give the same rows (texts left
+// empty are stored as '', the data layer keeps them so; a hook, a mirror or
+// a removal makes the save read it again). On PostgreSQL each value takes
+// the form its column keeps (a number rounded to a numeric column's scale);
+// only a list with a column of a kind not foreseen is set against the
+// server, and read again in place where it differs. A stamp another window
+// wrote meanwhile, which the save left as stored, is read again. False
+// when such a read failed (nothing shown).
 bool DocumentSession::showSaved()
 {
     const QString current = number();
-    // The save decided on the rows stored as shown and wrote over them
-    // under its lock, so the rows held are those stored; but a server's
-    // numeric column keeps its own scale, and a new document's next save
-    // must decide on what is stored.
-    const bool asWritten = m_db->engine() != qdb::Engine::PostgreSQL;
-    const auto heldAsStored = [asWritten](const qdb::Dataset &rows, const QString &sql, const QVariantList &params) {
-        return asWritten || !rows.isActive() || rows.holdsStoredRows(sql, params).value_or(false);
+    const bool server = m_db->engine() == qdb::Engine::PostgreSQL && !benchmarkFloorWithoutCheck;
+    const auto heldAsStored = [server](qdb::Dataset &rows, const QString &sql, const QVariantList &params,
+                                       bool stampsMoved) {
+        if (!rows.isActive())
+            return true;
+        if (stampsMoved)
+            return false;
+        return !server || rows.takeStoredForm() || rows.holdsStoredRows(sql, params).value_or(false);
     };
-    if (!heldAsStored(m_header, headerStatement(numberCondition(), false), {m_kind->word, main_comp, current})) {
+    if (!heldAsStored(m_header, headerStatement(numberCondition(), false), {m_kind->word, main_comp, current},
+                      m_headerStampsMoved)) {
         selectHeader(numberCondition(), {current}, QStringLiteral("asc"));
         if (!m_header.refreshRows() || !hasDocument())
             return false;
@@ -1305,7 +1317,7 @@ bool DocumentSession::showSaved()
     const std::vector<RowQuery> queries = rowQueries(current);
     for (const RowQuery &query : queries) {
         query.dataset->setParams(query.params);
-        if (heldAsStored(*query.dataset, query.sql, query.params))
+        if (heldAsStored(*query.dataset, query.sql, query.params, query.dataset == &m_money && m_moneyStampsMoved))
             continue;
         bool changed = false;
         if (!query.dataset->refreshRows(&changed))
@@ -1335,21 +1347,55 @@ bool DocumentSession::showSaved()
 // the rows shown are then those of the rows stored.
 Result DocumentSession::holdShown(const QString &number, Change change)
 {
+    if (benchmarkFloorWithoutCheck)
+        return {};
     const QVariantList key{m_kind->word, main_comp, number};
-    const ShownRecord record{{m_kind->headerTable, main_comp, m_kind->word, number},
+    const ShownRecord record{lockName(number),
                              QStringLiteral("select stock_lock from ") + m_kind->headerTable
                                  + QStringLiteral(" where stock_type = ? and comp = ? and stock_no = ?"),
                              key,
                              change == Change::Approval ? QString()
                              : change == Change::Delete ? QStringLiteral("已審核不可以刪除!")
-                                                        : QStringLiteral("已審核不可以存檔!")};
-    const auto own = [](const qdb::Dataset &rows) { return ShownList{&rows, rows.sql(), rows.params()}; };
+                                                        : QStringLiteral("已審核不可以存檔!"),
+                             true};
+    // Each list by its statement without its order: the digest needs none.
+    const auto own = [this](const qdb::Dataset &rows) {
+        const auto statement = m_unordered.find(&rows);
+        const bool ordered = statement != m_unordered.end() && statement->second.first == rows.sql();
+        return ShownList{&rows, ordered ? statement->second.second : rows.sql(), rows.params()};
+    };
+    // The voucher number the transfer stamps on a header, and on an order's
+    // deposits, is neither edited nor worked from by a save or approval: left
+    // as stored. A delete decides on it (the window warns, or refuses a
+    // deposit's removal, by it).
+    const QStringList stamps = change == Change::Delete ? QStringList() : QStringList{QStringLiteral("finc_no")};
+    m_headerStampsMoved = m_moneyStampsMoved = false;
+    ShownList money = own(m_money);
+    if (m_kind->hasDeposits()) {
+        money.stamps = stamps;
+        money.stampsMoved = &m_moneyStampsMoved;
+    }
     return holdAsShown(*m_db, record,
-                       {{&m_header, headerStatement(numberCondition(), false), key, true},
+                       {{&m_header, headerStatement(numberCondition(), false), key, true, stamps, &m_headerStampsMoved},
                         own(m_lines),
                         own(m_parts),
-                        own(m_money),
+                        money,
                         own(m_settlements)});
+}
+
+// The lock of document `number` that its save, delete and approval hold
+// (holdShown): taken as their transaction begins (heldTransaction()).
+QStringList DocumentSession::lockName(const QString &number) const
+{
+    return {m_kind->headerTable, main_comp, m_kind->word, number};
+}
+
+// The statement a write of stored document `number` begins its transaction
+// with: its lock, in the round trip of the begin (none for the benchmark's
+// floor, which decides nothing again).
+QString DocumentSession::heldTransaction(const QString &number) const
+{
+    return benchmarkFloorWithoutCheck ? QString() : lockStatement(*m_db, lockName(number));
 }
 
 // A refusal because the document is no longer as shown drops the edits and
@@ -1453,7 +1499,7 @@ Result DocumentSession::remove()
     const qdb::RightsBypass header(m_header), lines(m_lines), parts(m_parts), money(m_money);
     // One transaction: the document decided on as shown, then read again
     // and reversed or removed.
-    qdb::Transaction transaction(*m_db);
+    qdb::Transaction transaction(*m_db, heldTransaction(shown));
     if (Result held = holdShown(shown, Change::Delete); !held) {
         transaction.rollback();
         showStoredIfShownNoMore(held);

@@ -227,6 +227,12 @@ public:
     };
     WriterOptions writerOptions;
 
+    /// The benchmark's floor, never set by the program: saves, deletes and
+    /// approvals decide nothing again on what was shown, and a saved
+    /// document is taken as written, so that what that check costs can be
+    /// measured beside the same work without it.
+    bool benchmarkFloorWithoutCheck = false;
+
     // ------------------------------------------------------------ components kept
 
     /// A component row of a line's product (`stock_itembom`), held in memory.
@@ -302,6 +308,8 @@ private:
     /// What a stored document's write decides again on what was shown.
     enum class Change { Save, Delete, Approval };
     Result holdShown(const QString &number, Change change);
+    QStringList lockName(const QString &number) const;
+    QString heldTransaction(const QString &number) const;
     void showStoredIfShownNoMore(const Result &refusal);
     void stampSavedBy();
     bool recomputeStockTotal();
@@ -337,7 +345,12 @@ private:
     /// none until its first line, again for every document.
     std::optional<std::vector<QVariant>> m_lineDefaults;
     bool m_writtenDiffers = false; ///< the save wrote rows beyond those shown (see saveDocument)
-    bool m_recountOnSave = false;  ///< the merge's save counts sold quantities again
+    /// The last check found a stamp another window wrote meanwhile (holdShown)
+    bool m_headerStampsMoved = false;
+    /// Each list's statement as read (with its order) and without its order.
+    std::map<const qdb::Dataset *, std::pair<QString, QString>> m_unordered;
+    bool m_moneyStampsMoved = false;
+    bool m_recountOnSave = false; ///< the merge's save counts sold quantities again
     QString m_currentNumber;
     QString m_lastError;
     std::optional<DocumentFilter> m_filter;

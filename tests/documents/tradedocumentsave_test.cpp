@@ -2,6 +2,7 @@
 // payments, the consignment upkeep, renumbering on a clash, the refusals of
 // the delete, and a save that fails half-way leaving nothing behind.
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -10,11 +11,14 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <tuple>
+
 #include "common/docdataset.h"
 #include "common/globals.h"
 #include "common/linerules.h"
 #include "documentfixture.h"
 #include "documents/documentsession.h"
+#include "ledger/vouchertransferwindow.h"
 #include "shell/recordtoolbar.h"
 #include "support/celltyping.h"
 #include "support/forcedfailure.h"
@@ -536,4 +540,95 @@ TEST_P(SaveTest, ASaveOverAnotherClerksNewerSaveIsRefusedAndShowsIt)
         EXPECT_DOUBLE_EQ(header[0].value(3).toDouble(), 3150);
         expectShownAsStored();
     }
+}
+
+// ---------------------------------------------------------------- the voucher transfer meanwhile
+
+// A clerk's sale is open in 銷貨單 when the voucher transfer (傳票轉入, 載入
+// and 拋轉 clicked) writes its voucher number into the sale's header. The
+// sale window neither edits that number nor works a figure from it: the
+// address typed next with the keys and 存檔 clicked are saved, the voucher
+// number stays as the transfer stored it, beside the voucher it wrote, and
+// the window shows it.
+TEST_P(SaveTest, AVoucherTransferMeanwhileIsNoChangeOfTheSaleShown)
+{
+    // The accounts and rules a sale is booked by.
+    for (const auto &[code, side, account, name] :
+         {std::tuple{"0001", "D", "1142", "應收帳款"}, std::tuple{"0002", "C", "4111", "銷貨收入"},
+          std::tuple{"0003", "C", "2204", "銷項稅額"}}) {
+        exec(QStringLiteral("insert into finset (comp, fmc01c, fmc02c, fmc03c, fmc04c, fmc05c, fmc07c) "
+                            "values (?, 'D1', ?, 'D1名', ?, ?, ?)"),
+             {kComp, QString::fromUtf8(account), QString::fromUtf8(side), QString::fromUtf8(name),
+              QString::fromUtf8(code)});
+        exec(QStringLiteral("insert into acct (comp, acct_1, acct_2, acct_3, acct_4, acct_CN, acct_exty, acct_side, "
+                            "acct_stop, acct_rep) values (?, ?, ?, ?, ?, ?, '固定費用', '借', '否', '否')"),
+             {kComp, QString::fromUtf8(account).left(1), QString::fromUtf8(account).left(2), QString::fromUtf8(account),
+              QString::fromUtf8(account), QString::fromUtf8(name)});
+    }
+    auto w = openEditor(QStringLiteral("銷貨"));
+    if (w->mode() != Editor::Mode::Add)
+        w->toolbar()->addButton()->click();
+    w->header().fieldByName("stock_ip").setText(QStringLiteral("C002"));
+    ASSERT_TRUE(w->addLine(QStringLiteral("A001")));
+    typeLine(*w, "item_q", QStringLiteral("3"));
+    typeLine(*w, "item_p", QStringLiteral("525"));
+    w->toolbar()->saveButton()->click();
+    const QString number = w->header().fieldByName("stock_no").asString();
+    const QVariantList key{kComp, QStringLiteral("銷貨"), number};
+    const auto storedVoucher = [&] {
+        return db().scalar(QStringLiteral("select finc_no from stock_m where comp = ? and stock_type = ? and "
+                                          "stock_no = ?"),
+                           key);
+    };
+    ASSERT_EQ(storedVoucher().toString(), QString()) << script->lastText().toStdString();
+    w->resize(1200, 700);
+    w->show();
+
+    VoucherTransferWindow transfer;
+    transfer.show();
+    QApplication::setActiveWindow(&transfer);
+    QTest::mouseClick(transfer.loadButton(), Qt::LeftButton);
+    ASSERT_TRUE(transfer.documents().locate(QStringLiteral("stock_no"), {number})) << script->lastText().toStdString();
+    script->clear();
+    QTest::mouseClick(transfer.transferButton(), Qt::LeftButton);
+    ASSERT_EQ(script->lastText(), QStringLiteral("拋轉完畢!"));
+    const QString voucher = storedVoucher().toString();
+    ASSERT_FALSE(voucher.isEmpty());
+    const auto voucherLines = [&] {
+        QStringList lines;
+        for (const QVariantList &row :
+             db().rows(QStringLiteral("select find_acc, find_dec, find_cre from fincd where comp = ? and find_no = ? "
+                                      "order by find_sn"),
+                       {kComp, voucher}))
+            lines << QStringLiteral("%1 %2 %3")
+                         .arg(row.value(0).toString())
+                         .arg(row.value(1).toDouble())
+                         .arg(row.value(2).toDouble());
+        return lines;
+    };
+    const QStringList booked = voucherLines();
+    EXPECT_EQ(booked, (QStringList{QStringLiteral("1142 1575 0"), QStringLiteral("4111 0 1575")}));
+    transfer.close();
+
+    // Back in the sale: a new address typed and 存檔 clicked.
+    const QString address = QStringLiteral("No. 8, Taichung");
+    auto *addressEdit = w->findChild<QLineEdit *>(QStringLiteral("addressEdit"));
+    ASSERT_NE(addressEdit, nullptr);
+    QApplication::setActiveWindow(w.get());
+    addressEdit->setFocus();
+    QTest::keyClick(addressEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(addressEdit, address);
+    QTest::keyClick(addressEdit, Qt::Key_Tab);
+    script->clear();
+    QTest::mouseClick(w->toolbar()->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(script->messages().empty()) << script->lastText().toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("select stock_add from stock_m where comp = ? and stock_type = ? and "
+                                         "stock_no = ?"),
+                          key)
+                  .toString(),
+              address);
+    EXPECT_EQ(storedVoucher().toString(), voucher);
+    EXPECT_EQ(voucherLines(), booked);
+    EXPECT_EQ(w->header().fieldByName("finc_no").asString(), voucher);
+    EXPECT_EQ(addressEdit->text(), address);
 }

@@ -987,6 +987,45 @@ bool Connection::begin()
     return true;
 }
 
+bool Connection::beginWith(const QString &first)
+{
+    if (first.isEmpty())
+        return begin();
+    if (!d->ready())
+        return false;
+    using Outcome = detail::ServerStatements::Outcome;
+    const Outcome sent = d->depth == 0 && engine() == Engine::PostgreSQL
+                             ? d->server.command(QStringLiteral("BEGIN; ") + first)
+                             : Outcome::NotTaken;
+    if (sent == Outcome::NotTaken) {
+        if (!begin())
+            return false;
+        if (exec(first))
+            return true;
+        const QString error = d->lastError;
+        rollback();
+        d->lastError = error;
+        return false;
+    }
+    if (sent == Outcome::Failed) {
+        // The begin may have gone through and `first` failed: nothing stays
+        // open. A session lost while the program stood idle is renewed and
+        // the transaction begun on the new one.
+        const QString error = errorText(d->server.lastError());
+        if (d->raw(QStringLiteral("ROLLBACK"))) {
+            d->lastError = error;
+            return false;
+        }
+        d->lastError = error;
+        if (!d->reconnectIfLost() || !d->raw(QStringLiteral("BEGIN; ") + first))
+            return false;
+    }
+    d->rollbackOnly = false;
+    d->failedInTransaction = false;
+    ++d->depth;
+    return true;
+}
+
 bool Connection::commit()
 {
     if (d->depth == 0) {
@@ -1153,6 +1192,14 @@ void Connection::endRefusal()
 Transaction::Transaction(Connection &connection) : m_connection(connection)
 {
     m_open = m_connection.begin();
+    m_beginFailed = !m_open;
+    if (m_beginFailed)
+        m_connection.refuseTillTransactionEnds();
+}
+
+Transaction::Transaction(Connection &connection, const QString &first) : m_connection(connection)
+{
+    m_open = m_connection.beginWith(first);
     m_beginFailed = !m_open;
     if (m_beginFailed)
         m_connection.refuseTillTransactionEnds();

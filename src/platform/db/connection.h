@@ -132,6 +132,11 @@ public:
     /// database; a rollback at any depth makes the whole transaction roll
     /// back when the outermost level ends.
     bool begin();
+    /// begin(), with `first` (a statement without values: a lock the
+    /// transaction's work is to wait for) run as its first statement, on
+    /// PostgreSQL in the same round trip as the begin. False, nothing left
+    /// open, when either fails. Inside a transaction `first` alone is run.
+    bool beginWith(const QString &first);
     bool commit();
     void rollback();
     bool inTransaction() const;
@@ -173,6 +178,8 @@ private:
 class Transaction {
 public:
     explicit Transaction(Connection &connection);
+    /// Begun with `first` run as its first statement (Connection::beginWith).
+    Transaction(Connection &connection, const QString &first);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

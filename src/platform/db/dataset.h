@@ -50,6 +50,12 @@ private:
 enum class FieldType { String, Integer, Float, Boolean, Blob };
 enum class FieldKind { Data, Calculated, Lookup };
 
+/// How the database keeps a value written to a data field's column, as its
+/// read told: as the field holds it (texts, whole numbers, doubles on either
+/// engine), rounded to a decimal column's scale (PostgreSQL's numeric of a
+/// scale), or in a way the data layer does not foresee.
+enum class StoredForm { AsHeld, Rounded, Unforeseen };
+
 /// A column of a dataset. Reads and writes go to the dataset's current
 /// record; writes outside edit or insert state are refused (false).
 class Field {
@@ -126,6 +132,9 @@ private:
     QString m_displayFormat;
     QString m_editMask;
     QString m_origin; // the table a data column was read from, when known
+    StoredForm m_stored = StoredForm::Unforeseen;
+    int m_scale = 0;          // the decimal places a Rounded column keeps
+    quint32 m_serverType = 0; // PostgreSQL's type of the column read (its oid)
     bool m_visible = true;
     bool m_readOnly = false;
 };
@@ -145,6 +154,18 @@ enum class DatasetChange {
     StateChanged, // browse/edit/insert
     FieldChanged, // one field of the current record; `field` says which
     RowsChanged   // rows added, removed, re-sorted or re-filtered
+};
+
+/// A check of stored rows against rows held, made to run alone or joined
+/// with others into one statement: `sql` with `params` gives one row of two
+/// columns, the count and the digest of the rows stored now, which
+/// matches() sets against those of the rows held.
+struct RowsCheck {
+    QString sql;
+    QVariantList params;
+    qint64 count = 0;
+    QVariant digest;
+    bool matches(const QVariant &storedCount, const QVariant &storedDigest) const;
 };
 
 /// What a dataset may write: the rights of the window that shows it for its
@@ -224,8 +245,22 @@ public:
     /// holds the file). nullopt when the statement fails or rows remain to
     /// be read. `currentOnly`: the current record alone (a header the
     /// dataset holds beside others it showed before).
+    /// `leftOut`: data fields this decision leaves out (stamps another
+    /// window writes that this one neither edits nor works a figure from).
     std::optional<bool> storesRowsAsRead(const QString &sql, const QVariantList &params, bool hold,
-                                         bool currentOnly = false) const;
+                                         bool currentOnly = false, const QStringList &leftOut = {}) const;
+    /// The digest check storesRowsAsRead() makes first, as a statement to
+    /// run alone or beside others in one (see RowsCheck); nullopt for a
+    /// value not in its field's form or while rows remain to be read.
+    std::optional<RowsCheck> rowsAsReadCheck(const QString &sql, const QVariantList &params, bool hold,
+                                             bool currentOnly = false, const QStringList &leftOut = {}) const;
+    /// After the rows held were written and accepted: each takes the form a
+    /// read would give it (on PostgreSQL a number rounded to its numeric
+    /// column's scale), so the rows held are those stored without a read;
+    /// controls are told when a value changed. False, nothing changed, while
+    /// changes wait to be written or where a column keeps its values in a
+    /// way not foreseen (then ask holdsStoredRows()).
+    bool takeStoredForm();
     bool isActive() const;
     QString lastError() const;
 

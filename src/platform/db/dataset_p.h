@@ -232,8 +232,13 @@ struct Dataset::Private {
     bool readFresh(RowSource &source);
     // `read` holds the rows held, value for value (data fields) and in order.
     bool sameRows(const std::vector<RowPtr> &read) const;
+    std::optional<RowsCheck> digestCheck(const std::vector<const Values *> &held, const QString &sql,
+                                         const QVariantList &params, bool hold, const QStringList &leftOut,
+                                         bool exact) const;
     std::optional<bool> storedDigestMatches(const std::vector<const Values *> &held, const QString &sql,
-                                            const QVariantList &params, bool hold) const;
+                                            const QVariantList &params, bool hold, const QStringList &leftOut,
+                                            bool exact) const;
+    std::vector<const Values *> rowsAsRead(bool currentOnly) const;
     // No row left: the store's chunks go.
     void clearRows();
     // Browse state on the rows read, then afterOpen and the listeners.
@@ -368,7 +373,11 @@ struct Dataset::Private {
         fieldIndex.clear();
         literalIndex.clear();
         writePlan.reset();
+        checkStatements.clear();
     }
+    // The digest checks' statements made for these fields, by what they
+    // check (see digestCheck()).
+    mutable QHash<QString, QString> checkStatements;
 
     // One row's insert: which planned columns it writes (one byte each)
     // and their values.

@@ -117,6 +117,20 @@ public:
     /// field keeps where that is known (see expect()).
     virtual void readRow(Values &values) = 0;
     virtual bool failed() const = 0;
+    /// How the database keeps a value written to the column (see
+    /// StoredForm), with the scale of a Rounded one: as held on SQLite.
+    virtual StoredForm storedForm(int column, int *scale) const
+    {
+        Q_UNUSED(column);
+        Q_UNUSED(scale);
+        return StoredForm::AsHeld;
+    }
+    /// PostgreSQL's type of the column (its oid); 0 on SQLite.
+    virtual quint32 serverType(int column) const
+    {
+        Q_UNUSED(column);
+        return 0;
+    }
     /// The type the column's field keeps, known before the rows are read.
     void expect(int column, FieldType type)
     {
@@ -151,8 +165,10 @@ namespace {
 // out of its record).
 class QueryRowSource : public RowSource {
 public:
-    QueryRowSource(QSqlQuery &query, QStringList tables)
-        : m_query(query), m_record(query.record()), m_tables(std::move(tables))
+    /// `server`: the driver's PostgreSQL result, which describes the columns.
+    QueryRowSource(QSqlQuery &query, QStringList tables, const PGresult *server = nullptr,
+                   const detail::PostgresLibrary *pq = nullptr)
+        : m_query(query), m_record(query.record()), m_tables(std::move(tables)), m_server(server), m_pq(pq)
     {}
     int columnCount() const override { return m_record.count(); }
     QString columnName(int column) const override { return m_record.field(column).name(); }
@@ -179,11 +195,22 @@ public:
     // A read cut off (the server's session lost mid-way) ends as the end of
     // the rows does, with the driver's error set.
     bool failed() const override { return m_query.lastError().isValid(); }
+    StoredForm storedForm(int column, int *scale) const override
+    {
+        if (m_query.driver() && m_query.driver()->dbmsType() != QSqlDriver::PostgreSQL)
+            return StoredForm::AsHeld;
+        if (!m_server || !m_pq)
+            return StoredForm::Unforeseen;
+        return detail::storedForm(m_pq->ftype(m_server, column), m_pq->fmod(m_server, column), scale);
+    }
+    quint32 serverType(int column) const override { return m_server && m_pq ? m_pq->ftype(m_server, column) : 0; }
 
 private:
     QSqlQuery &m_query;
     QSqlRecord m_record;
     QStringList m_tables;
+    const PGresult *m_server;
+    const detail::PostgresLibrary *m_pq;
 };
 
 // Each column's last text: one equal to the one above it in the same column
@@ -269,6 +296,9 @@ public:
             m_names << QString::fromUtf8(m_pq.fname(columns, i));
             m_kinds.push_back(kindOf(m_pq.ftype(columns, i)));
             m_tables.push_back(m_pq.ftable(columns, i));
+            int scale = 0;
+            m_types.push_back(m_pq.ftype(columns, i));
+            m_forms.push_back({detail::storedForm(m_types.back(), m_pq.fmod(columns, i), &scale), scale});
         }
         m_texts.resize(n);
     }
@@ -287,6 +317,12 @@ public:
     bool failed() const override { return m_server.readFailed(); }
     /// The table (its oid, 0 for none) each column comes from.
     const std::vector<quint32> &tables() const { return m_tables; }
+    StoredForm storedForm(int column, int *scale) const override
+    {
+        *scale = m_forms[size_t(column)].second;
+        return m_forms[size_t(column)].first;
+    }
+    quint32 serverType(int column) const override { return m_types[size_t(column)]; }
 
     void readRow(Values &values) override
     {
@@ -416,6 +452,8 @@ private:
     QStringList m_names;
     std::vector<Kind> m_kinds;
     std::vector<quint32> m_tables;
+    std::vector<std::pair<StoredForm, int>> m_forms;
+    std::vector<quint32> m_types;
     ColumnTexts m_texts;
 };
 
@@ -586,10 +624,13 @@ bool Dataset::Private::runQuery(const QString &text, const QVariantList &values,
     std::vector<quint32> tables;
     bool ok = false;
     const bool selected = conn->select(query, text, values, [&] {
-        // The columns' tables, from the result's description.
-        if (engine == Engine::PostgreSQL)
+        // The columns' tables and kinds, from the result's description.
+        const bool server = engine == Engine::PostgreSQL;
+        if (server)
             tables = detail::resultTables(query.result()->handle());
-        QueryRowSource source(query, QStringList(qsizetype(tables.size()), QString()));
+        QueryRowSource source(query, QStringList(qsizetype(tables.size()), QString()),
+                              server ? detail::driverResult(query.result()->handle()) : nullptr,
+                              server ? detail::postgresLibrary() : nullptr);
         ok = (this->*read)(source);
     });
     query.finish();
@@ -797,6 +838,8 @@ bool Dataset::Private::readRows(RowSource &source)
         }
         f->m_name = columnName;
         f->m_origin = source.tableName(i);
+        f->m_stored = source.storedForm(i, &f->m_scale);
+        f->m_serverType = source.serverType(i);
         f->m_index = i;
         if (f->m_name.compare(kRowIdColumn, Qt::CaseInsensitive) == 0)
             f->m_visible = false;

@@ -8,6 +8,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -42,62 +44,108 @@ bool sameValue(const QVariant &a, const QVariant &b)
 
 // ---------------------------------------------------------------- the server's digest
 
-// On the server each row is digested as the md5 of its values' bytes one
-// after the other, each after its length (NULL and '' as one mark): a text
-// in UTF-8, a real as its 8 bytes, a whole number as 8, bytes as they are.
-// The digests of the rows, sorted, make the digest of the rows.
-QString serverValueBytes(const QString &column, FieldType type)
+// On the server each row is digested as PostgreSQL sends a record of its
+// values in binary (record_send): the number of values, then each value's
+// type, length (-1 for none) and bytes; a text in UTF-8, a whole number and
+// a real in their width, a truth as 1 byte, bytes as they are. The rows'
+// bytes, sorted, make one md5: one call a row, cheap to plan and to run.
+// A column whose type the read told (text, whole numbers, doubles, truths,
+// bytes) goes as it is, where `exact` is asked; others are cast to the form
+// of their field's type first, a text with '' made null (null and '' one).
+struct DigestForm {
+    quint32 type;               // the oid sent
+    int width;                  // a number's bytes; 0: a text's or bytes' own length
+    const char *cast = nullptr; // none: the column as it is
+};
+
+// `type` the field's, `oid` the column's as the read told it.
+DigestForm digestForm(FieldType type, quint32 oid, bool exact)
 {
-    QString bytes;
+    if (exact) {
+        switch (oid) {
+        case 25:   // text
+        case 1043: // varchar
+            if (type == FieldType::String)
+                return {oid, 0};
+            break;
+        case 21: // int2
+        case 23: // int4
+        case 20: // int8
+            if (type == FieldType::Integer)
+                return {oid, oid == 21 ? 2 : oid == 23 ? 4 : 8};
+            break;
+        case 701: // float8
+            if (type == FieldType::Float)
+                return {oid, 8};
+            break;
+        case 16: // bool
+            if (type == FieldType::Boolean)
+                return {oid, 1};
+            break;
+        case 17: // bytea
+            if (type == FieldType::Blob)
+                return {oid, 0};
+            break;
+        default:
+            break;
+        }
+    }
     switch (type) {
     case FieldType::String:
-        bytes = u"convert_to(nullif(" + column + u"::text, ''), 'UTF8')";
-        break;
+        return {25, 0, "text"};
     case FieldType::Float:
-        bytes = u"float8send(" + column + u"::float8)";
-        break;
+        return {701, 8, "float8"};
     case FieldType::Integer:
-        bytes = u"int8send(" + column + u"::int8)";
-        break;
+        return {20, 8, "int8"};
     case FieldType::Boolean:
-        bytes = u"int8send(" + column + u"::int::int8)";
-        break;
+        return {16, 1, "bool"};
     case FieldType::Blob:
-        bytes = column;
-        break;
+        return {17, 0, "bytea"};
     }
-    return u"coalesce(int4send(length(" + bytes + u")) || " + bytes + u", decode('ffffffff', 'hex'))";
+    return {25, 0, "text"};
 }
 
-// The bytes the server digests of a value held in a field of `type`, added
-// to `row`; false for a value not in its field's form.
-bool appendServerBytes(std::string &row, const QVariant &value, FieldType type)
+QString serverValue(const QString &column, const DigestForm &form)
 {
-    const auto appendSize = [&row](size_t at, quint32 size) {
-        const quint32 big = qToBigEndian(size);
-        std::memcpy(row.data() + at, &big, sizeof big);
-    };
-    const auto append8 = [&row, &appendSize](quint64 bits) {
-        const size_t at = row.size();
-        row.resize(at + 12);
-        appendSize(at, 8);
-        const quint64 big = qToBigEndian(bits);
-        std::memcpy(row.data() + at + 4, &big, sizeof big);
-    };
-    if (isNullText(value) || (type == FieldType::String && value.toString().isEmpty())) {
-        row.append(4, '\xff');
+    if (!form.cast)
+        return column;
+    const QString cast = column + QStringLiteral("::") + QLatin1String(form.cast);
+    return form.type == 25 ? u"nullif(" + cast + u", '')" : cast;
+}
+
+void appendWord(std::string &row, quint32 word)
+{
+    const quint32 big = qToBigEndian(word);
+    row.append(reinterpret_cast<const char *>(&big), sizeof big);
+}
+
+// The bytes the server sends of a value held in a field of `type`, as
+// `form` digests it, added to `row`; false for a value not in its field's
+// form.
+bool appendServerBytes(std::string &row, const QVariant &value, FieldType type, const DigestForm &form)
+{
+    appendWord(row, form.type);
+    const bool merged = form.cast && form.type == 25; // '' as null
+    const QString *text =
+        value.typeId() == QMetaType::QString ? static_cast<const QString *>(value.constData()) : nullptr;
+    if (value.isNull() || (text && (text->isNull() || (merged && text->isEmpty())))) {
+        appendWord(row, quint32(-1));
         return true;
     }
-    const size_t at = row.size();
+    const auto appendNumber = [&row, &form](quint64 bits) {
+        appendWord(row, quint32(form.width));
+        for (int shift = (form.width - 1) * 8; shift >= 0; shift -= 8)
+            row += char((bits >> shift) & 0xff);
+    };
     switch (type) {
     case FieldType::String: {
-        if (value.typeId() != QMetaType::QString)
+        if (!text)
             return false;
         // UTF-8, as the server converts the text
-        row.append(4, '\0');
-        const QString &text = *static_cast<const QString *>(value.constData());
-        const auto *unit = reinterpret_cast<const char16_t *>(text.utf16());
-        const char16_t *const end = unit + text.size();
+        const size_t at = row.size();
+        appendWord(row, 0);
+        const auto *unit = reinterpret_cast<const char16_t *>(text->utf16());
+        const char16_t *const end = unit + text->size();
         for (; unit != end; ++unit) {
             char32_t code = *unit;
             if (QChar::isHighSurrogate(*unit) && unit + 1 != end && QChar::isLowSurrogate(unit[1])) {
@@ -120,7 +168,8 @@ bool appendServerBytes(std::string &row, const QVariant &value, FieldType type)
                 row += char(0x80 | (code & 0x3f));
             }
         }
-        appendSize(at, quint32(row.size() - at - 4));
+        const quint32 big = qToBigEndian(quint32(row.size() - at - 4));
+        std::memcpy(row.data() + at, &big, sizeof big);
         return true;
     }
     case FieldType::Float: {
@@ -128,30 +177,78 @@ bool appendServerBytes(std::string &row, const QVariant &value, FieldType type)
             return false;
         quint64 bits = 0;
         std::memcpy(&bits, value.constData(), sizeof bits);
-        append8(bits);
+        appendNumber(bits);
         return true;
     }
-    case FieldType::Integer:
+    case FieldType::Integer: {
         if (value.typeId() != QMetaType::LongLong)
             return false;
-        append8(quint64(*static_cast<const qint64 *>(value.constData())));
+        const qint64 number = *static_cast<const qint64 *>(value.constData());
+        if (form.width < 8 && (number >> (form.width * 8 - 1)) != 0 && (number >> (form.width * 8 - 1)) != -1)
+            return false; // beyond its column: never read so
+        appendNumber(quint64(number));
         return true;
+    }
     case FieldType::Boolean:
         if (value.typeId() != QMetaType::Bool)
             return false;
-        append8(*static_cast<const bool *>(value.constData()) ? 1 : 0);
+        appendNumber(*static_cast<const bool *>(value.constData()) ? 1 : 0);
         return true;
     case FieldType::Blob: {
         if (value.typeId() != QMetaType::QByteArray)
             return false;
         const QByteArray &bytes = *static_cast<const QByteArray *>(value.constData());
-        row.append(4, '\0');
-        appendSize(at, quint32(bytes.size()));
+        appendWord(row, quint32(bytes.size()));
         row.append(bytes.constData(), size_t(bytes.size()));
         return true;
     }
     }
     return false;
+}
+
+// `number` as PostgreSQL keeps it in a numeric column of `scale` decimal
+// places when it is sent as its shortest text (as the data layer sends it):
+// that text rounded half away from zero, then read back as the nearest
+// double, as a read takes it.
+double roundedToScale(double number, int scale)
+{
+    if (!std::isfinite(number))
+        return number;
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, number, std::chars_format::scientific);
+    const std::string_view shown(text, size_t(written.ptr - text));
+    // [-]d[.ddd]e±x: the digits and the power of ten of the last one
+    const size_t e = shown.find('e');
+    std::string digits;
+    for (char c : shown.substr(0, e))
+        if (c >= '0' && c <= '9')
+            digits += c;
+    int exponent = 0;
+    std::from_chars(shown.data() + e + 1 + (shown[e + 1] == '+' ? 1 : 0), shown.data() + shown.size(), exponent);
+    const int last = exponent - int(digits.size()) + 1;
+    const int drop = -scale - last; // digits beyond the scale
+    if (drop <= 0)
+        return number; // kept whole
+    std::string kept;
+    if (drop <= int(digits.size())) {
+        kept = digits.substr(0, digits.size() - size_t(drop));
+        if (digits[digits.size() - size_t(drop)] >= '5') {
+            // carried into the digits kept
+            int i = int(kept.size()) - 1;
+            for (; i >= 0 && kept[size_t(i)] == '9'; --i)
+                kept[size_t(i)] = '0';
+            if (i >= 0)
+                ++kept[size_t(i)];
+            else
+                kept.insert(kept.begin(), '1');
+        }
+    }
+    if (kept.empty() || kept.find_first_not_of('0') == std::string::npos)
+        return 0; // the server keeps no negative zero
+    const std::string value = (number < 0 ? "-" : "") + kept + 'e' + std::to_string(-scale);
+    double out = 0;
+    std::from_chars(value.data(), value.data() + value.size(), out);
+    return out;
 }
 
 // The data fields lead the fields: how many there are.
@@ -227,65 +324,107 @@ bool Dataset::refreshRows(bool *changed)
     return true;
 }
 
-// Whether the rows `sql` selects are, as stored now, `held` (each row's
-// values, data fields first): their digest is made where the rows are and
-// set against the same digest of `held`. `hold`: PostgreSQL locks the rows
-// read till the transaction ends. nullopt for a value not in its field's
-// form, or when the statement fails.
-std::optional<bool> Dataset::Private::storedDigestMatches(const std::vector<const Values *> &held, const QString &sql,
-                                                          const QVariantList &params, bool hold) const
+bool RowsCheck::matches(const QVariant &storedCount, const QVariant &storedDigest) const
 {
-    std::vector<const Field *> data;
-    QStringList columns;
+    return storedCount.toLongLong() == count && (count == 0 || storedDigest.toString() == digest.toString());
+}
+
+// The check whether the rows `sql` selects are, as stored now, `held` (each
+// row's values, data fields first), the fields named in `leftOut` left out:
+// their digest is made where the rows are and set against the same digest
+// of `held`. `hold`: PostgreSQL locks the rows read till the transaction
+// ends. `exact`: the values as their columns keep them, where the read told
+// how (a null and '' then differ; tell them apart value by value). nullopt
+// for a value not in its field's form.
+std::optional<RowsCheck> Dataset::Private::digestCheck(const std::vector<const Values *> &held, const QString &sql,
+                                                       const QVariantList &params, bool hold,
+                                                       const QStringList &leftOut, bool exact) const
+{
+    std::vector<const Field *> checked;
     for (const auto &f : fields)
-        if (f->m_kind == FieldKind::Data) {
-            data.push_back(f.get());
-            columns << quoteName(f->m_name);
-        }
+        if (f->m_kind == FieldKind::Data && !leftOut.contains(f->m_name, Qt::CaseInsensitive))
+            checked.push_back(f.get());
     const bool server = conn->engine() == Engine::PostgreSQL;
-    const QString selected = heldStatement(sql, hold, conn->engine());
-    QString statement;
-    QVariant heldCount, heldDigest;
+    std::vector<DigestForm> forms;
+    bool asTheyAre = leftOut.isEmpty();
+    if (server)
+        for (const Field *f : checked) {
+            forms.push_back(digestForm(f->m_type, f->m_serverType, exact));
+            asTheyAre = asTheyAre && !forms.back().cast;
+        }
+    // On the server no held row needs no digest, one no order.
+    const int shape = !server ? 3 : int(std::min<size_t>(held.size(), 2));
+    const QString key =
+        QString::number(shape) + (hold ? u'h' : u'-') + (exact ? u'e' : u'-') + leftOut.join(u',') + u'\x1f' + sql;
+    if (checkStatements.size() >= 64 && !checkStatements.contains(key))
+        checkStatements.clear();
+    QString &statement = checkStatements[key];
+    if (statement.isEmpty()) {
+        QStringList columns;
+        for (size_t i = 0; i < checked.size(); ++i)
+            columns << (server ? serverValue(quoteName(checked[i]->m_name), forms[i]) : quoteName(checked[i]->m_name));
+        const QString selected = heldStatement(sql, hold, conn->engine());
+        if (!server)
+            statement = QStringLiteral("select count(*), coalesce(quelt_rows_digest(%1), 0) from (%2) held")
+                            .arg(columns.join(QStringLiteral(", ")), selected);
+        else if (shape == 0)
+            statement = QStringLiteral("select count(*), null from (%1) held").arg(selected);
+        else
+            statement = QStringLiteral("select count(*), md5(string_agg(bytes, ''::bytea%1)) from "
+                                       "(select record_send(%2) as bytes from (%3) held) digested")
+                            .arg(shape == 1 ? QString() : QStringLiteral(" order by bytes"),
+                                 asTheyAre ? QStringLiteral("held")
+                                           : QStringLiteral("row(%1)").arg(columns.join(QStringLiteral(", "))),
+                                 selected);
+    }
+    RowsCheck check;
+    check.sql = statement;
+    check.params = params;
+    check.count = qint64(held.size());
     if (!server) {
         detail::RowsDigest digest;
         for (const Values *row : held) {
-            for (size_t i = 0; i < data.size(); ++i)
-                if (!digest.add((*row)[i]))
+            for (const Field *f : checked)
+                if (!digest.add((*row)[size_t(f->m_index)]))
                     return std::nullopt;
             digest.endRow();
         }
-        statement = QStringLiteral("select count(*), coalesce(quelt_rows_digest(%1), 0) from (%2) held")
-                        .arg(columns.join(QStringLiteral(", ")), selected);
-        heldCount = digest.rows();
-        heldDigest = digest.value();
-    } else {
-        QStringList digests;
-        digests.reserve(qsizetype(held.size()));
-        QStringList bytes;
-        for (size_t i = 0; i < data.size(); ++i)
-            bytes << serverValueBytes(columns.at(qsizetype(i)), data[i]->m_type);
-        std::string rowBytes;
-        for (const Values *row : held) {
-            rowBytes.clear();
-            for (size_t i = 0; i < data.size(); ++i)
-                if (!appendServerBytes(rowBytes, (*row)[i], data[i]->m_type))
-                    return std::nullopt;
-            const QByteArrayView view(rowBytes.data(), qsizetype(rowBytes.size()));
-            digests << QString::fromLatin1(QCryptographicHash::hash(view, QCryptographicHash::Md5).toHex());
-        }
-        digests.sort();
-        statement = QStringLiteral("select count(*), string_agg(digest, '' order by digest collate \"C\") from "
-                                   "(select md5(%1) as digest from (%2) held) digests")
-                        .arg(bytes.join(QStringLiteral(" || ")), selected);
-        heldCount = qint64(held.size());
-        heldDigest = digests.join(QString());
+        check.digest = digest.value();
+        return check;
     }
+    std::vector<std::string> rows;
+    rows.reserve(held.size());
+    for (const Values *row : held) {
+        std::string bytes;
+        bytes.reserve(checked.size() * 16);
+        appendWord(bytes, quint32(checked.size()));
+        for (size_t i = 0; i < checked.size(); ++i)
+            if (!appendServerBytes(bytes, (*row)[size_t(checked[i]->m_index)], checked[i]->m_type, forms[i]))
+                return std::nullopt;
+        rows.push_back(std::move(bytes));
+    }
+    // bytea sorts as its bytes, unsigned, a shorter one first where the
+    // longer begins with it: as std::string compares
+    std::sort(rows.begin(), rows.end());
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    for (const std::string &row : rows)
+        md5.addData(QByteArrayView(row.data(), qsizetype(row.size())));
+    check.digest = QString::fromLatin1(md5.result().toHex());
+    return check;
+}
+
+std::optional<bool> Dataset::Private::storedDigestMatches(const std::vector<const Values *> &held, const QString &sql,
+                                                          const QVariantList &params, bool hold,
+                                                          const QStringList &leftOut, bool exact) const
+{
+    const std::optional<RowsCheck> check = digestCheck(held, sql, params, hold, leftOut, exact);
+    if (!check)
+        return std::nullopt;
     bool ok = false;
-    const std::vector<QVariantList> stored = conn->rows(statement, params, &ok);
+    const std::vector<QVariantList> stored = conn->rows(check->sql, check->params, &ok);
     if (!ok || stored.size() != 1)
         return std::nullopt;
-    const QVariantList &told = stored.front();
-    return told.value(0).toLongLong() == heldCount.toLongLong() && told.value(1).toString() == heldDigest.toString();
+    return check->matches(stored.front().value(0), stored.front().value(1));
 }
 
 std::optional<bool> Dataset::holdsStoredRows(const QString &sql, const QVariantList &params) const
@@ -296,29 +435,45 @@ std::optional<bool> Dataset::holdsStoredRows(const QString &sql, const QVariantL
     held.reserve(d->rows.size());
     for (const RowPtr &row : d->rows)
         held.push_back(&row->values);
-    return d->storedDigestMatches(held, sql, params, false);
+    return d->storedDigestMatches(held, sql, params, false, {}, false);
 }
 
-std::optional<bool> Dataset::storesRowsAsRead(const QString &sql, const QVariantList &params, bool hold,
-                                              bool currentOnly) const
+// The rows as read: a changed row's values before its change, a removed
+// one still; rows added were never read. `currentOnly`: the current record
+// alone.
+std::vector<const Values *> Dataset::Private::rowsAsRead(bool currentOnly) const
+{
+    std::vector<const Values *> read;
+    read.reserve(rows.size());
+    const Row *current = editRow ? editRow : cur >= 0 && cur < int(view.size()) ? view[cur] : nullptr;
+    for (const RowPtr &row : rows)
+        if (row->status != RowStatus::Inserted && (!currentOnly || row.get() == current))
+            read.push_back(row->original ? row->original.get() : &row->values);
+    return read;
+}
+
+std::optional<RowsCheck> Dataset::rowsAsReadCheck(const QString &sql, const QVariantList &params, bool hold,
+                                                  bool currentOnly, const QStringList &leftOut) const
 {
     if (!d->active || !d->conn || !d->conn->isOpen() || (d->morePages && !currentOnly))
         return std::nullopt;
-    // The rows as read: a changed row's values before its change, a removed
-    // one still; rows added were never read.
-    std::vector<const Values *> read;
-    read.reserve(d->rows.size());
-    const Row *current = d->editRow                                    ? d->editRow
-                         : d->cur >= 0 && d->cur < int(d->view.size()) ? d->view[d->cur]
-                                                                       : nullptr;
-    for (const RowPtr &row : d->rows)
-        if (row->status != RowStatus::Inserted && (!currentOnly || row.get() == current))
-            read.push_back(row->original ? row->original.get() : &row->values);
-    if (const std::optional<bool> same = d->storedDigestMatches(read, sql, params, hold); same && *same)
+    return d->digestCheck(d->rowsAsRead(currentOnly), sql, params, hold, leftOut, true);
+}
+
+std::optional<bool> Dataset::storesRowsAsRead(const QString &sql, const QVariantList &params, bool hold,
+                                              bool currentOnly, const QStringList &leftOut) const
+{
+    if (!d->active || !d->conn || !d->conn->isOpen() || (d->morePages && !currentOnly))
+        return std::nullopt;
+    const std::vector<const Values *> read = d->rowsAsRead(currentOnly);
+    if (const std::optional<bool> same = d->storedDigestMatches(read, sql, params, hold, leftOut, true); same && *same)
         return true;
     // Told apart value by value: a value the database keeps in another form
     // than the one read (a number kept as text) is no change.
-    const size_t data = dataFieldCount(d->fields);
+    std::vector<qsizetype> checked;
+    for (const auto &f : d->fields)
+        if (f->m_kind == FieldKind::Data && !leftOut.contains(f->m_name, Qt::CaseInsensitive))
+            checked.push_back(f->m_index);
     bool ok = false;
     std::vector<QVariantList> stored = d->conn->rows(heldStatement(sql, hold, d->conn->engine()), params, &ok);
     if (!ok)
@@ -328,11 +483,11 @@ std::optional<bool> Dataset::storesRowsAsRead(const QString &sql, const QVariant
     std::vector<QVariantList> held;
     held.reserve(read.size());
     for (const Values *row : read)
-        held.emplace_back(row->begin(), row->begin() + qsizetype(data));
+        held.emplace_back(row->begin(), row->begin() + qsizetype(dataFieldCount(d->fields)));
     // In one order on both sides: a statement without an order may give
     // the rows in another.
-    const auto before = [data](const QVariantList &a, const QVariantList &b) {
-        for (qsizetype i = 0; i < qsizetype(data); ++i)
+    const auto before = [&checked](const QVariantList &a, const QVariantList &b) {
+        for (const qsizetype i : checked)
             if (const int c = compareValues(a.value(i), b.value(i), false); c != 0)
                 return c < 0;
         return false;
@@ -340,9 +495,44 @@ std::optional<bool> Dataset::storesRowsAsRead(const QString &sql, const QVariant
     std::sort(stored.begin(), stored.end(), before);
     std::sort(held.begin(), held.end(), before);
     for (size_t r = 0; r < held.size(); ++r)
-        for (qsizetype i = 0; i < qsizetype(data); ++i)
+        for (const qsizetype i : checked)
             if (!sameStored(held[r].value(i), stored[r].value(i)))
                 return false;
+    return true;
+}
+
+bool Dataset::takeStoredForm()
+{
+    if (!d->active || d->editing() || hasPendingChanges())
+        return false;
+    const size_t data = dataFieldCount(d->fields);
+    std::vector<const Field *> rounded;
+    for (size_t i = 0; i < data; ++i) {
+        const Field *f = d->fields[i].get();
+        if (f->m_stored == StoredForm::Unforeseen)
+            return false;
+        if (f->m_stored == StoredForm::Rounded && f->m_type == FieldType::Float)
+            rounded.push_back(f);
+    }
+    bool changed = false;
+    for (const RowPtr &row : d->rows)
+        for (const Field *f : rounded) {
+            QVariant &value = row->values[size_t(f->m_index)];
+            if (value.typeId() != QMetaType::Double)
+                continue;
+            const double held = *static_cast<const double *>(value.constData());
+            const double stored = roundedToScale(held, f->m_scale);
+            if (std::memcmp(&held, &stored, sizeof held) != 0) {
+                value = stored;
+                changed = true;
+            }
+        }
+    if (changed) {
+        d->calcAll();
+        d->rebuildView();
+        d->notify(DatasetChange::RowsChanged);
+        d->scrolled();
+    }
     return true;
 }
 

@@ -32,7 +32,7 @@ bool resolveLibpq(void *library, PostgresLibrary &pq)
            && qsys::resolveFunction(library, "PQtransactionStatus", &pq.transactionStatus)
            && qsys::resolveFunction(library, "PQnfields", &pq.nfields)
            && qsys::resolveFunction(library, "PQftable", &pq.ftable)
-           && qsys::resolveFunction(library, "PQftype", &pq.ftype)
+           && qsys::resolveFunction(library, "PQftype", &pq.ftype) && qsys::resolveFunction(library, "PQfmod", &pq.fmod)
            && qsys::resolveFunction(library, "PQfname", &pq.fname)
            && qsys::resolveFunction(library, "PQunescapeBytea", &pq.unescapeBytea)
            && qsys::resolveFunction(library, "PQfreemem", &pq.freemem);
@@ -44,6 +44,29 @@ const PostgresLibrary *postgresLibrary()
 {
     static const PostgresLibrary *const loaded = qsys::loadLibrary("libpq.so.5", resolveLibpq);
     return loaded;
+}
+
+StoredForm storedForm(unsigned type, int modifier, int *scale)
+{
+    // the types' numbers are fixed in PostgreSQL's catalogue
+    switch (type) {
+    case 16:   // bool
+    case 17:   // bytea
+    case 20:   // int8
+    case 21:   // int2
+    case 23:   // int4
+    case 25:   // text
+    case 701:  // float8: a double sent as its shortest text is kept whole
+    case 1043: // varchar
+        return StoredForm::AsHeld;
+    case 1700: // numeric: rounded to the scale of its modifier, if any
+        if (modifier < 4)
+            return StoredForm::AsHeld;
+        *scale = ((((modifier - 4) & 0x7ff) ^ 1024) - 1024); // 11 bits, signed
+        return StoredForm::Rounded;
+    default: // float4, blank-padded text, dates, times, types of their own
+        return StoredForm::Unforeseen;
+    }
 }
 
 const PGresult *driverResult(const QVariant &handle)

@@ -8,6 +8,8 @@
 
 #include <QVariant>
 
+#include "platform/db/dataset.h"
+
 #include <libpq-fe.h>
 
 namespace qdb::detail {
@@ -36,6 +38,7 @@ struct PostgresLibrary {
     decltype(&::PQnfields) nfields = nullptr;
     decltype(&::PQftable) ftable = nullptr;
     decltype(&::PQftype) ftype = nullptr;
+    decltype(&::PQfmod) fmod = nullptr;
     decltype(&::PQfname) fname = nullptr;
     decltype(&::PQunescapeBytea) unescapeBytea = nullptr;
     decltype(&::PQfreemem) freemem = nullptr;
@@ -43,6 +46,11 @@ struct PostgresLibrary {
 
 /// libpq's functions; null when the library or one of them cannot be had.
 const PostgresLibrary *postgresLibrary();
+
+/// How PostgreSQL keeps a value written to a column of `type` (an oid)
+/// with modifier `modifier` (PQfmod), and for a numeric column of a scale
+/// that scale.
+StoredForm storedForm(unsigned type, int modifier, int *scale);
 
 /// The PGresult a Qt driver's result handle (QSqlResult::handle()) holds,
 /// or null when it holds none.

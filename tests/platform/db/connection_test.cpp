@@ -619,6 +619,32 @@ TEST_P(ConnectionTest, OpensFromTheSystemsConnectionString)
     EXPECT_EQ(again->scalar(QStringLiteral("select note_no from note")).toString(), QStringLiteral("X"));
 }
 
+// A transaction begun with a statement (a lock its work waits for) runs it
+// first, on PostgreSQL in the round trip of the begin; when that statement
+// fails nothing stays open: the transaction refuses its statements and the
+// connection goes on afterwards.
+TEST_P(ConnectionTest, ATransactionBegunWithAStatementRunsItFirst)
+{
+    {
+        qdb::Transaction transaction(conn(), QStringLiteral("insert into note (note_no) values ('first')"));
+        EXPECT_TRUE(conn().inTransaction());
+        ASSERT_TRUE(conn().exec(QStringLiteral("insert into note (note_no) values ('second')")));
+        ASSERT_TRUE(transaction.commit()) << conn().lastError().toStdString();
+    }
+    EXPECT_EQ(count(), 2);
+    {
+        // the same key again: the first statement fails
+        qdb::Transaction transaction(conn(), QStringLiteral("insert into note (note_no) values ('first')"));
+        EXPECT_FALSE(conn().inTransaction());
+        EXPECT_FALSE(conn().exec(QStringLiteral("insert into note (note_no) values ('third')")));
+        EXPECT_FALSE(transaction.commit());
+    }
+    EXPECT_FALSE(conn().inTransaction());
+    ASSERT_TRUE(conn().exec(QStringLiteral("insert into note (note_no) values ('fourth')")))
+        << conn().lastError().toStdString();
+    EXPECT_EQ(count(), 3);
+}
+
 QUELT_INSTANTIATE_ENGINES(ConnectionTest);
 
 TEST(Connection, MissingFileAndBadServerAreReported)

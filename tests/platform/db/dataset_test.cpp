@@ -1150,6 +1150,48 @@ TEST_P(DatasetTest, RowsAsReadAreSetAgainstTheRowsStoredNow)
     }
 }
 
+// Numbers written to decimal columns are held, once written and accepted,
+// in the form the database keeps them (PostgreSQL rounds the text sent to a
+// column's scale, half away from zero), so the rows held are those stored
+// without a read: value for value those a read gives, the digest alike.
+TEST_P(DatasetTest, WrittenRowsTakeTheFormTheirColumnsKeep)
+{
+    auto &c = db->connection();
+    ASSERT_TRUE(c.exec(QStringLiteral("create table amounts (k integer primary key, cents numeric(18,2), "
+                                      "fourth numeric(10,4), whole numeric(12,0), free numeric, real8 "
+                                      "double precision, note varchar(10))")));
+    const QString sql = QStringLiteral("select * from amounts");
+    Dataset shown(&c);
+    shown.setSql(sql + QStringLiteral(" order by k"));
+    shown.setCachedUpdates(true);
+    ASSERT_TRUE(shown.open()) << shown.lastError().toStdString();
+    const double numbers[] = {1.005, 2.675, -0.125, 1e-7, 123456.785, 0.5, -1.994999, 1.0 / 3, 99999.995, -0.004, 0};
+    int k = 0;
+    for (const double number : numbers) {
+        ASSERT_TRUE(shown.append());
+        shown.fieldByName(QStringLiteral("k")).setValue(++k);
+        for (const char *column : {"cents", "fourth", "whole", "free", "real8"})
+            shown.fieldByName(QString::fromLatin1(column)).setValue(number);
+        shown.fieldByName(QStringLiteral("note")).setValue(QString::number(number));
+        ASSERT_TRUE(shown.post());
+    }
+    ASSERT_TRUE(shown.updateBatch()) << shown.lastError().toStdString();
+    ASSERT_TRUE(shown.takeStoredForm());
+    Dataset read(&c);
+    read.setSql(sql + QStringLiteral(" order by k"));
+    ASSERT_TRUE(read.open());
+    ASSERT_EQ(shown.recordCount(), read.recordCount());
+    for (int r = 1; r <= read.recordCount(); ++r)
+        for (const QString &field : read.fieldNames())
+            EXPECT_EQ(shown.valueAt(r, field), read.valueAt(r, field)) << r << " " << field.toStdString();
+    EXPECT_EQ(shown.holdsStoredRows(sql, {}), std::optional<bool>(true));
+    if (c.engine() == qdb::Engine::PostgreSQL) {
+        EXPECT_EQ(shown.valueAt(1, QStringLiteral("cents")).toDouble(), 1.01);
+        EXPECT_EQ(shown.valueAt(3, QStringLiteral("cents")).toDouble(), -0.13);
+        EXPECT_EQ(shown.valueAt(9, QStringLiteral("whole")).toDouble(), 100000);
+    }
+}
+
 QUELT_INSTANTIATE_ENGINES(DatasetTest);
 
 TEST(MemoryDataset, DefinedFieldsHoldRows)
