@@ -548,12 +548,14 @@ TEST_P(SaveTest, TheSaveTakesWhatIsStillTypedInAFieldOrACell)
 {
     const auto stored = [this](const QString &number) {
         return db().rows(
-            QStringLiteral("select stock_add, stock_total from stock_m where comp = ? and stock_type = ? and stock_no = ?"),
+            QStringLiteral(
+                "select stock_add, stock_total from stock_m where comp = ? and stock_type = ? and stock_no = ?"),
             {kComp, QStringLiteral("銷貨"), number});
     };
     const auto storedQuantity = [this](const QString &number) {
-        return scalar(QStringLiteral("select item_q from stock_item where comp = ? and stock_type = ? and stock_no = ?"),
-                      {kComp, QStringLiteral("銷貨"), number});
+        return scalar(
+            QStringLiteral("select item_q from stock_item where comp = ? and stock_type = ? and stock_no = ?"),
+            {kComp, QStringLiteral("銷貨"), number});
     };
     for (const bool altS : {false, true}) {
         SCOPED_TRACE(altS ? "Alt+S" : "a click on 存檔");
@@ -612,8 +614,8 @@ TEST_P(SaveTest, TheSaveTakesWhatIsStillTypedInAFieldOrACell)
         QTest::keyClick(addressEdit, Qt::Key_Tab);
         qui::DBGrid *grid = w->lineGrid();
         grid->setFocus();
-        ASSERT_TRUE(qtest::typeIntoCell(grid, 0, "item_q", QStringLiteral("6"), qtest::CellOpening::FirstKey,
-                                        Qt::Key_unknown));
+        ASSERT_TRUE(
+            qtest::typeIntoCell(grid, 0, "item_q", QStringLiteral("6"), qtest::CellOpening::FirstKey, Qt::Key_unknown));
         ASSERT_TRUE(qtest::cellEditorOpen(grid));
         pressSave();
         EXPECT_TRUE(script->messages().empty()) << script->lastText().toStdString();
