@@ -50,28 +50,40 @@ RecordWindow::RecordWindow(QWidget *owner) : QWidget(owner)
     toolbar()->nextButton()->setEnabled(false);
     toolbar()->previousButton()->setEnabled(false);
 
-    // Virtual handlers: a window's override is what the button runs.
-    auto bind = [this](QToolButton *b, void (RecordWindow::*handler)()) {
-        connect(b, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
+    // Virtual handlers: a window's override is what the button runs. The
+    // buttons take no focus, so the control typed into keeps it: an action
+    // that keeps the record or goes on from it first takes what is still
+    // typed, as leaving the control would, and a refused text stops it.
+    // Cancel, delete, reread, home and exit leave it to the edit they drop
+    // or keep.
+    enum Typed { Takes, Leaves };
+    auto bind = [this](QToolButton *b, void (RecordWindow::*handler)(), Typed typed) {
+        connect(b, &QToolButton::clicked, this, [this, handler, typed] {
+            if (typed == Takes && !qui::takeTypedInput(this))
+                return;
+            (this->*handler)();
+        });
     };
-    connect(toolbar()->searchButton(), &QToolButton::clicked, this,
-            [this] { search(toolbar()->searchEdit()->text()); });
-    bind(toolbar()->addButton(), &RecordWindow::addRecord);
-    bind(toolbar()->deleteButton(), &RecordWindow::deleteRecord);
-    bind(toolbar()->saveButton(), &RecordWindow::save);
-    bind(toolbar()->cancelButton(), &RecordWindow::cancelEdits);
+    connect(toolbar()->searchButton(), &QToolButton::clicked, this, [this] {
+        if (qui::takeTypedInput(this))
+            search(toolbar()->searchEdit()->text());
+    });
+    bind(toolbar()->addButton(), &RecordWindow::addRecord, Takes);
+    bind(toolbar()->deleteButton(), &RecordWindow::deleteRecord, Leaves);
+    bind(toolbar()->saveButton(), &RecordWindow::save, Takes);
+    bind(toolbar()->cancelButton(), &RecordWindow::cancelEdits, Leaves);
     // "列印" runs only under the print right, whoever enabled the button.
     connect(toolbar()->printButton(), &QToolButton::clicked, this, [this] {
-        if (m_rights.print)
+        if (m_rights.print && qui::takeTypedInput(this))
             print();
     });
-    bind(toolbar()->previousButton(), &RecordWindow::previousRecord);
-    bind(toolbar()->nextButton(), &RecordWindow::nextRecord);
-    bind(toolbar()->approveButton(), &RecordWindow::approve);
-    bind(toolbar()->withdrawButton(), &RecordWindow::withdrawApproval);
-    bind(toolbar()->reloadButton(), &RecordWindow::reload);
-    bind(toolbar()->homeButton(), &RecordWindow::goHome);
-    bind(toolbar()->exitButton(), &RecordWindow::leave);
+    bind(toolbar()->previousButton(), &RecordWindow::previousRecord, Takes);
+    bind(toolbar()->nextButton(), &RecordWindow::nextRecord, Takes);
+    bind(toolbar()->approveButton(), &RecordWindow::approve, Takes);
+    bind(toolbar()->withdrawButton(), &RecordWindow::withdrawApproval, Takes);
+    bind(toolbar()->reloadButton(), &RecordWindow::reload, Leaves);
+    bind(toolbar()->homeButton(), &RecordWindow::goHome, Leaves);
+    bind(toolbar()->exitButton(), &RecordWindow::leave, Leaves);
 
     // Keys are previewed by the window: the filter sees every key of its
     // controls first, and the print button's changes of state.

@@ -632,3 +632,114 @@ TEST_P(SaveTest, AVoucherTransferMeanwhileIsNoChangeOfTheSaleShown)
     EXPECT_EQ(w->header().fieldByName("finc_no").asString(), voucher);
     EXPECT_EQ(addressEdit->text(), address);
 }
+
+// ---------------------------------------------------------------- what is still typed
+
+// The toolbar's buttons take no focus, so the field the clerk typed into
+// keeps it through a click on 存檔 and through Alt+S: the save takes what is
+// still typed, in a header field or in a line's open cell, as leaving it
+// would, and a text the field refuses stops the save.
+TEST_P(SaveTest, TheSaveTakesWhatIsStillTypedInAFieldOrACell)
+{
+    const auto stored = [this](const QString &number) {
+        return db().rows(
+            QStringLiteral(
+                "select stock_add, stock_total from stock_m where comp = ? and stock_type = ? and stock_no = ?"),
+            {kComp, QStringLiteral("銷貨"), number});
+    };
+    const auto storedQuantity = [this](const QString &number) {
+        return scalar(
+            QStringLiteral("select item_q from stock_item where comp = ? and stock_type = ? and stock_no = ?"),
+            {kComp, QStringLiteral("銷貨"), number});
+    };
+    for (const bool altS : {false, true}) {
+        SCOPED_TRACE(altS ? "Alt+S" : "a click on 存檔");
+        exec(QStringLiteral("delete from stock_item"));
+        exec(QStringLiteral("delete from stock_m"));
+        auto w = openEditor(QStringLiteral("銷貨"));
+        if (w->mode() != Editor::Mode::Add)
+            w->toolbar()->addButton()->click();
+        w->header().fieldByName("stock_ip").setText(QStringLiteral("C002"));
+        ASSERT_TRUE(w->addLine(QStringLiteral("A001")));
+        typeLine(*w, "item_q", QStringLiteral("3"));
+        typeLine(*w, "item_p", QStringLiteral("525"));
+        w->resize(1200, 700);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        auto *addressEdit = w->findChild<QLineEdit *>(QStringLiteral("addressEdit"));
+        auto *rateEdit = w->findChild<QLineEdit *>(QStringLiteral("rateEdit"));
+        ASSERT_NE(addressEdit, nullptr);
+        ASSERT_NE(rateEdit, nullptr);
+        const auto typeInto = [](QLineEdit *edit, const QString &text) {
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, text);
+        };
+        const auto pressSave = [&] {
+            script->clear();
+            if (altS)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+            else
+                QTest::mouseClick(w->toolbar()->saveButton(), Qt::LeftButton);
+        };
+
+        // A new sale, its address still in the field.
+        typeInto(addressEdit, QStringLiteral("No. 1, Tainan"));
+        ASSERT_EQ(QApplication::focusWidget(), addressEdit);
+        pressSave();
+        EXPECT_TRUE(script->messages().empty()) << script->lastText().toStdString();
+        const QString number = w->header().fieldByName("stock_no").asString();
+        std::vector<QVariantList> header = stored(number);
+        ASSERT_EQ(header.size(), 1u);
+        EXPECT_EQ(header[0].value(0).toString(), QStringLiteral("No. 1, Tainan"));
+        EXPECT_EQ(addressEdit->text(), QStringLiteral("No. 1, Tainan"));
+
+        // The stored sale, a new address still in the field.
+        typeInto(addressEdit, QStringLiteral("No. 2, Hsinchu"));
+        pressSave();
+        EXPECT_TRUE(script->messages().empty()) << script->lastText().toStdString();
+        header = stored(number);
+        ASSERT_EQ(header.size(), 1u);
+        EXPECT_EQ(header[0].value(0).toString(), QStringLiteral("No. 2, Hsinchu"));
+        EXPECT_EQ(addressEdit->text(), QStringLiteral("No. 2, Hsinchu"));
+
+        // A quantity still in the line's cell editor, the address typed
+        // and left before it.
+        typeInto(addressEdit, QStringLiteral("No. 3, Taitung"));
+        QTest::keyClick(addressEdit, Qt::Key_Tab);
+        qui::DBGrid *grid = w->lineGrid();
+        grid->setFocus();
+        ASSERT_TRUE(
+            qtest::typeIntoCell(grid, 0, "item_q", QStringLiteral("6"), qtest::CellOpening::FirstKey, Qt::Key_unknown));
+        ASSERT_TRUE(qtest::cellEditorOpen(grid));
+        pressSave();
+        EXPECT_TRUE(script->messages().empty()) << script->lastText().toStdString();
+        EXPECT_DOUBLE_EQ(storedQuantity(number).toDouble(), 6);
+        header = stored(number);
+        ASSERT_EQ(header.size(), 1u);
+        EXPECT_EQ(header[0].value(0).toString(), QStringLiteral("No. 3, Taitung"));
+        EXPECT_DOUBLE_EQ(header[0].value(1).toDouble(), 3150);
+        EXPECT_FALSE(qtest::cellEditorOpen(grid));
+
+        // A rate or a quantity the field refuses, the address typed and left
+        // before it: told, and nothing saved.
+        typeInto(addressEdit, QStringLiteral("No. 4, Keelung"));
+        QTest::keyClick(addressEdit, Qt::Key_Tab);
+        typeInto(rateEdit, QStringLiteral("0"));
+        ASSERT_EQ(QApplication::focusWidget(), rateEdit);
+        pressSave();
+        EXPECT_EQ(script->lastText(), QStringLiteral("匯率必須大於0!"));
+        header = stored(number);
+        ASSERT_EQ(header.size(), 1u);
+        EXPECT_EQ(header[0].value(0).toString(), QStringLiteral("No. 3, Taitung"));
+        EXPECT_TRUE(w->session().headerEditing());
+        grid->setFocus();
+        ASSERT_TRUE(qtest::typeIntoCell(grid, 0, "item_q", QStringLiteral("-2"), qtest::CellOpening::FirstKey,
+                                        Qt::Key_unknown));
+        pressSave();
+        EXPECT_EQ(script->lastText(), QStringLiteral("數量不可以小於0!"));
+        EXPECT_EQ(stored(number).at(0).value(0).toString(), QStringLiteral("No. 3, Taitung"));
+        EXPECT_DOUBLE_EQ(storedQuantity(number).toDouble(), 6);
+        EXPECT_TRUE(w->session().headerEditing());
+    }
+}

@@ -1,5 +1,6 @@
 #include "platform/ui/dbcontrols.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFocusEvent>
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/ui/dbgrid.h"
 #include "platform/ui/messages.h"
 
 namespace qui {
@@ -519,6 +521,26 @@ void followWriteRights(qdb::Dataset &dataset, QWidget *add, QWidget *remove, QWi
             follow(ds);
     });
     follow(dataset);
+}
+
+bool takeTypedInput(QWidget *scope)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!scope || !focused || (focused != scope && !scope->isAncestorOf(focused)))
+        return true;
+    // A combo box's line edit or a grid's cell editor has the focus inside
+    // the control that takes its text.
+    for (QWidget *w = focused; w && w != scope; w = w->parentWidget()) {
+        if (auto *edit = dynamic_cast<DBEdit *>(w))
+            return edit->commit();
+        if (auto *box = dynamic_cast<DBComboBox *>(w))
+            return box->commit();
+        if (auto *memo = dynamic_cast<DBMemo *>(w))
+            return memo->commit();
+        if (auto *grid = dynamic_cast<DBGrid *>(w))
+            return grid->takeTypedCell();
+    }
+    return true;
 }
 
 FieldLink *fieldLinkOf(QWidget *control)

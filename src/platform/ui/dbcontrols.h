@@ -215,4 +215,11 @@ void followWriteRights(qdb::Dataset &dataset, QWidget *add, QWidget *remove, QWi
 /// The link of a data-aware control of this file; nullptr for any other widget.
 FieldLink *fieldLinkOf(QWidget *control);
 
+/// The control with the focus inside `scope` hands over what was typed into
+/// it, as leaving it would: an edit, a combo box or a memo of this file
+/// commits, a grid's open cell editor commits and closes. For a button that
+/// takes no focus (a toolbar's), before its action. False when the text was
+/// refused (told, and the value before shown): the action should not run.
+bool takeTypedInput(QWidget *scope);
+
 } // namespace qui

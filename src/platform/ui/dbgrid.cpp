@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/db/format.h"
 #include "platform/ui/dbcontrols.h"
@@ -270,7 +271,7 @@ public:
             return;
         if (text == index.data(Qt::EditRole).toString())
             return; // nothing typed: no edit state, no change events
-        model->setData(index, text, Qt::EditRole);
+        m_grid->m_cellRefused = !model->setData(index, text, Qt::EditRole);
     }
 
     // Enter in a cell editor takes what was typed at once, before the grid
@@ -659,6 +660,19 @@ void DBGrid::setGridFont(const QFont &font)
     setFont(font);
     horizontalHeader()->setFont(font);
     verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 6);
+}
+
+bool DBGrid::takeTypedCell()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return true;
+    QWidget *editor = indexWidget(currentIndex());
+    if (!editor)
+        return true;
+    m_cellRefused = false;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return !std::exchange(m_cellRefused, false);
 }
 
 void DBGrid::refresh()

@@ -167,6 +167,10 @@ public:
 
     /// Rebuilds rows from the dataset (after changes made with controls off).
     void refresh();
+    /// Takes what is typed into the open cell editor, as Enter does, and
+    /// closes the editor; false when the field refused the text (the cell
+    /// shows its value again). True with no editor open.
+    bool takeTypedCell();
 
     // --- hooks
     std::function<void(CellPaint &)> onDrawColumnCell;
@@ -214,6 +218,7 @@ private:
     bool m_autoAppend = true;
     bool m_enterMovesColumn = false;
     bool m_syncing = false;
+    bool m_cellRefused = false; // the last text a cell editor handed over was refused
     // Bookmarks of the rows in order, for multi-select; rebuilt when rows change.
     mutable std::vector<qdb::Bookmark> m_rowBookmarks;
     mutable bool m_rowBookmarksDirty = true;
