@@ -891,7 +891,7 @@ quelt::Result PartyWindow::holdShown(const QString &number) const
     qdb::Connection &conn = mainConnection();
     const QVariantList key{main_comp, m_type, number};
     const auto own = [](const qdb::Dataset &rows) { return quelt::ShownList{&rows, rows.sql(), rows.params()}; };
-    const quelt::Result held =
+    quelt::Result held =
         quelt::holdAsShown(conn,
                            {{QStringLiteral("custom"), main_comp, m_type, number},
                             QStringLiteral("select cus_no from custom where comp = ? and cus_type = ? and cus_no = ?"),

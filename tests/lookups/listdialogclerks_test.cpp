@@ -36,7 +36,7 @@ TEST_P(ListDialogClerksTest, ASaveOverAListAnotherClerkSavedMeanwhileIsRefusedAn
     const struct {
         const char *name;
         std::function<std::unique_ptr<RowListDialog>()> open;
-        const char *field; // the column typed
+        const char *field;  // the column typed
         const char *stored; // "sn:typed" of the list, by sn
     } cases[] = {
         {"line descriptions",
