@@ -91,6 +91,27 @@ protected:
         QWidget *w = quelt::WindowRegistry::instance().create(QString::fromLatin1(name), nullptr);
         return std::unique_ptr<ChequeWindow>(dynamic_cast<ChequeWindow *>(w));
     }
+    // A new receivable batch of `operation` on every cheque in `from`, at
+    // bank B02, its cheques picked.
+    void fillBatch(ChequeBatchWindow &b, const QString &operation, const QString &from)
+    {
+        b.addRecord();
+        b.batches().fieldByName(QStringLiteral("dep_type")).setText(ch::kReceivable);
+        b.batches().fieldByName(QStringLiteral("dep_stat2")).setText(operation);
+        b.batches().fieldByName(QStringLiteral("dep_stat1")).setText(from);
+        qtest::onDialog<BankAccountPicker>(*script, [](BankAccountPicker &p) {
+            p.search(QStringLiteral("B02"));
+            p.chooseCurrent();
+            return 1;
+        });
+        b.pickBank();
+        qtest::onDialog<ChequePicker>(*script, [](ChequePicker &picker) {
+            picker.selectAllButton()->click();
+            picker.chooseAndLeave();
+            return 1;
+        });
+        b.addChequesButton()->click();
+    }
 };
 
 TEST_P(ChequeWindowsTest, RegisterPerKind)
@@ -291,22 +312,7 @@ TEST_P(ChequeWindowsTest, ABatchOverAnAmountChangedMeanwhileShowsTheStoredAmount
     enter(*w, QStringLiteral("N1"), QStringLiteral("C01"), QStringLiteral("0040"), QStringLiteral("1000"));
     w->save();
     ChequeBatchWindow b;
-    b.addRecord();
-    b.batches().fieldByName(QStringLiteral("dep_type")).setText(ch::kReceivable);
-    b.batches().fieldByName(QStringLiteral("dep_stat2")).setText(QStringLiteral("託收"));
-    b.batches().fieldByName(QStringLiteral("dep_stat1")).setText(QStringLiteral("未處理"));
-    script->onModal([](QDialog &d) {
-        static_cast<BankAccountPicker &>(d).search(QStringLiteral("B02"));
-        static_cast<BankAccountPicker &>(d).chooseCurrent();
-        return 1;
-    });
-    b.pickBank();
-    qtest::onDialog<ChequePicker>(*script, [](ChequePicker &picker) {
-        picker.selectAllButton()->click();
-        picker.chooseAndLeave();
-        return 1;
-    });
-    b.addChequesButton()->click();
+    fillBatch(b, QStringLiteral("託收"), QStringLiteral("未處理"));
     ASSERT_EQ(b.lines().recordCount(), 1);
     {
         std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
@@ -368,22 +374,7 @@ TEST_P(ChequeWindowsTest, CashingAPostDatedChequeAsksFirst)
     ChequeBatchWindow b;
     // A batch of `operation` on every cheque in `from`, taken to its save.
     auto batch = [&](const char *operation, const char *from) {
-        b.addRecord();
-        b.batches().fieldByName(QStringLiteral("dep_type")).setText(ch::kReceivable);
-        b.batches().fieldByName(QStringLiteral("dep_stat2")).setText(QString::fromUtf8(operation));
-        b.batches().fieldByName(QStringLiteral("dep_stat1")).setText(QString::fromUtf8(from));
-        qtest::onDialog<BankAccountPicker>(*script, [](BankAccountPicker &p) {
-            p.search(QStringLiteral("B02"));
-            p.chooseCurrent();
-            return 1;
-        });
-        b.pickBank();
-        qtest::onDialog<ChequePicker>(*script, [](ChequePicker &picker) {
-            picker.selectAllButton()->click();
-            picker.chooseAndLeave();
-            return 1;
-        });
-        b.addChequesButton()->click();
+        fillBatch(b, QString::fromUtf8(operation), QString::fromUtf8(from));
         script->clear();
         b.toolbar()->saveButton()->click();
     };
