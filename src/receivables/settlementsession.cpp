@@ -790,21 +790,8 @@ Result SettlementSession::holdShown(const QString &number, bool deleting) const
                              QStringLiteral("select acct_lock") + where,
                              key,
                              deleting ? QStringLiteral("已審核不可以刪除!") : QStringLiteral("已審核不可以存檔!")};
-    QStringList columns;
-    QVariantList headerParams;
-    for (int i = 0; i < m_header.fieldCount(); ++i) {
-        const qdb::Field &f = m_header.field(i);
-        if (f.kind() != qdb::FieldKind::Data)
-            continue;
-        if (!deleting && f.name() == QStringLiteral("finc_no")) {
-            columns << QStringLiteral("cast(? as text) as finc_no");
-            headerParams << f.asString();
-        } else {
-            columns << f.name();
-        }
-    }
-    const ShownList header{&m_header, QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + where,
-                           headerParams + key, true};
+    const ShownList header{&m_header, QStringLiteral("select *") + where, key, true,
+                           deleting ? QStringList() : QStringList{QStringLiteral("finc_no")}};
     const auto own = [](const qdb::Dataset &rows) { return ShownList{&rows, rows.sql(), rows.params()}; };
     return holdAsShown(m_db, record,
                        {header, own(m_documents), own(m_cheques), own(m_remittances), own(m_overPaid), own(m_takenUp)});
