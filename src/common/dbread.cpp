@@ -95,7 +95,7 @@ Result holdAsShown(qdb::Connection &connection, const ShownRecord &record, std::
             continue;
         Checked c{&list, list.rows->rowsAsReadCheck(list.sql, list.params, true, list.currentOnly, list.stamps),
                   std::nullopt};
-        if (list.stampsMoved && !list.stamps.isEmpty()) {
+        if (list.stampsMoved != nullptr && !list.stamps.isEmpty()) {
             QStringList others = list.rows->fieldNames();
             others.removeIf([&list](const QString &name) { return list.stamps.contains(name, Qt::CaseInsensitive); });
             c.stamps = list.rows->rowsAsReadCheck(list.sql, list.params, false, list.currentOnly, others);

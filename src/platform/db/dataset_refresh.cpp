@@ -8,6 +8,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -522,7 +523,7 @@ bool Dataset::takeStoredForm()
                 continue;
             const double held = *static_cast<const double *>(value.constData());
             const double stored = roundedToScale(held, f->m_scale);
-            if (std::memcmp(&held, &stored, sizeof held) != 0) {
+            if (std::bit_cast<quint64>(held) != std::bit_cast<quint64>(stored)) {
                 value = stored;
                 changed = true;
             }
