@@ -55,14 +55,11 @@ constexpr int kExportColumns = 28;
 quelt::Result saveShownAsset(qdb::Dataset &assets, const QString &stored)
 {
     qdb::Transaction transaction(db());
-    const QVariantList key{main_comp, stored};
+    const QString table = QStringLiteral("fortune");
+    const QStringList keyColumns{QStringLiteral("for_no")};
     quelt::Result saved = quelt::holdAsShown(
-        db(),
-        {{QStringLiteral("fortune"), main_comp, stored},
-         QStringLiteral("select for_no from fortune where comp = ? and for_no = ?"),
-         key,
-         QString()},
-        {{&assets, QStringLiteral("select * from fortune where comp = ? and for_no = ?"), key, true}});
+        db(), quelt::storedRecord({table, main_comp, stored}, table, keyColumns, main_comp, {stored}),
+        {quelt::storedRow(assets, table, keyColumns, main_comp, {stored})});
     if (saved)
         saved = assets::saveAsset(db(), assets, false);
     if (saved && !transaction.commit())

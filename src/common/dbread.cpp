@@ -61,6 +61,37 @@ QString lockStatement(const qdb::Connection &connection, const QStringList &name
     return QStringLiteral("select pg_advisory_xact_lock(%1)").arg(lockKey(name));
 }
 
+namespace {
+
+// `table`'s row of the company whose key columns hold the values bound.
+QString storedRowWhere(const QString &table, const QStringList &keyColumns)
+{
+    QString where = QStringLiteral(" from ") + table + QStringLiteral(" where comp = ?");
+    for (const QString &column : keyColumns)
+        where += QStringLiteral(" and ") + column + QStringLiteral(" = ?");
+    return where;
+}
+
+} // namespace
+
+ShownRecord storedRecord(const QStringList &lockName, const QString &table, const QStringList &keyColumns,
+                         const QString &comp, const QVariantList &key)
+{
+    return {lockName, QStringLiteral("select comp") + storedRowWhere(table, keyColumns), QVariantList{comp} + key,
+            QString()};
+}
+
+ShownRecord listLock(const QStringList &lockName)
+{
+    return {lockName, QStringLiteral("select 1"), {}, QString()};
+}
+
+ShownList storedRow(const qdb::Dataset &rows, const QString &table, const QStringList &keyColumns, const QString &comp,
+                    const QVariantList &key)
+{
+    return {&rows, QStringLiteral("select *") + storedRowWhere(table, keyColumns), QVariantList{comp} + key, true};
+}
+
 Result holdAsShown(qdb::Connection &connection, const ShownRecord &record, std::initializer_list<ShownList> lists)
 {
     if (!connection.inTransaction())

@@ -76,6 +76,21 @@ struct ShownRecord {
     bool lockHeld = false;   ///< the transaction was begun with the lock's lockStatement()
 };
 
+/// The ShownRecord of a stored row of `table` with no approval of its own:
+/// locked by `lockName`, gone when no row of `table` has the company's
+/// `comp` and `keyColumns` holding `key`.
+ShownRecord storedRecord(const QStringList &lockName, const QString &table, const QStringList &keyColumns,
+                         const QString &comp, const QVariantList &key);
+
+/// The ShownRecord of a list with no stored row of its own (a line's rows,
+/// a company's catalogue, a record not stored yet): the lock named and the
+/// lists decide, it is never gone.
+ShownRecord listLock(const QStringList &lockName);
+
+/// That stored row of `table` as the current record of `rows` shows it.
+ShownList storedRow(const qdb::Dataset &rows, const QString &table, const QStringList &keyColumns, const QString &comp,
+                    const QVariantList &key);
+
 /// Inside a write's transaction: the record's lock taken and its stored
 /// approver held, then decided again on what the window showed: a record
 /// gone is refused with kGoneMeanwhile, an approved one with

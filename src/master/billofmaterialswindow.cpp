@@ -345,13 +345,10 @@ void BillOfMaterialsWindow::rollUpCost()
     const QString number = clickedNumber();
     qdb::Connection &conn = Connections::instance()->main;
     qdb::Transaction transaction(conn);
-    const QVariantList key{main_comp, number};
     quelt::Result written =
         quelt::holdAsShown(conn,
-                           {{QStringLiteral("item_bom"), main_comp, number},
-                            QStringLiteral("select item_no from item where comp = ? and item_no = ?"),
-                            key,
-                            QString()},
+                           quelt::storedRecord({QStringLiteral("item_bom"), main_comp, number}, QStringLiteral("item"),
+                                               {QStringLiteral("item_no")}, main_comp, {number}),
                            {{&m_components, m_components.sql(), m_components.params()}});
     if (written) {
         qdb::Field &cost = m_product.fieldByName(QStringLiteral("item_mcost"));

@@ -248,10 +248,9 @@ void CarrierWindow::save()
     quelt::Result written;
     if (!stored.isEmpty())
         written = quelt::holdAsShown(conn,
-                                     {{QStringLiteral("driver"), main_comp, stored},
-                                      QStringLiteral("select drive_no from driver where comp = ? and drive_no = ?"),
-                                      {main_comp, stored},
-                                      QString()},
+                                     quelt::storedRecord({QStringLiteral("driver"), main_comp, stored},
+                                                         QStringLiteral("driver"), {QStringLiteral("drive_no")},
+                                                         main_comp, {stored}),
                                      {{&m_costs, m_costs.sql(), m_costs.params()}});
     QString error;
     if (written && !qdb::updateBatches(conn, {&m_costs, &m_carriers}, &error))

@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "common/dbread.h"
 #include "platform/sys/settings.h"
 
 namespace quelt {
@@ -102,6 +103,20 @@ QString webMapAddress(const QString &service, const QString &address)
         base.chop(1);
     return base + QStringLiteral("/maps?f=q&hl=zh-TW&geocode=&q=")
            + QString::fromLatin1(QUrl::toPercentEncoding(address)) + QStringLiteral("&ie=UTF");
+}
+
+Result holdTalksAbove(qdb::Connection &connection, const QString &comp, const QString &type, const QString &number,
+                      int highestRead)
+{
+    const auto numbers =
+        readHeldRows(connection, QStringLiteral("select sn from cushis where comp = ? and cus_type = ? and cus_no = ?"),
+                     {comp, type, number}, QStringLiteral("資料讀取失敗"));
+    if (!numbers)
+        return numbers.result();
+    for (const QVariantList &row : *numbers)
+        if (row.value(0).toString().toInt() > highestRead)
+            return Result::refused(kChangedMeanwhile);
+    return {};
 }
 
 } // namespace quelt

@@ -8,7 +8,9 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include "common/result.h"
 #include "common/shortname.h" // partyShortName
+#include "platform/db/connection.h"
 
 namespace quelt {
 
@@ -47,5 +49,11 @@ QString webMapService();
 /// The web-map search page for an address; the address is percent-encoded
 /// in UTF-8, so "&" or "#" in it stay part of the searched text.
 QString webMapAddress(const QString &service, const QString &address);
+
+/// Inside a save's transaction, the party's talks (`cushis`) held: refused
+/// as changed meanwhile when one is stored numbered above `highestRead`,
+/// which the talks added on screen continue from.
+Result holdTalksAbove(qdb::Connection &connection, const QString &comp, const QString &type, const QString &number,
+                      int highestRead);
 
 } // namespace quelt

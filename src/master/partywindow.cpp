@@ -889,29 +889,17 @@ void PartyWindow::save()
 quelt::Result PartyWindow::holdShown(const QString &number) const
 {
     qdb::Connection &conn = mainConnection();
-    const QVariantList key{main_comp, m_type, number};
     const auto own = [](const qdb::Dataset &rows) { return quelt::ShownList{&rows, rows.sql(), rows.params()}; };
-    quelt::Result held =
-        quelt::holdAsShown(conn,
-                           {{QStringLiteral("custom"), main_comp, m_type, number},
-                            QStringLiteral("select cus_no from custom where comp = ? and cus_type = ? and cus_no = ?"),
-                            key,
-                            QString()},
-                           {own(m_contacts), own(m_addresses), own(m_talks)});
+    quelt::Result held = quelt::holdAsShown(
+        conn,
+        quelt::storedRecord({QStringLiteral("custom"), main_comp, m_type, number}, QStringLiteral("custom"),
+                            {QStringLiteral("cus_type"), QStringLiteral("cus_no")}, main_comp, {m_type, number}),
+        {own(m_contacts), own(m_addresses), own(m_talks)});
     if (!held || m_lastTalkNumber == m_readTalkNumber)
         return held;
     // New talks continue after the highest number read; a talk stored above
     // it since, outside the period shown, would share a number.
-    const auto numbers = quelt::readHeldRows(
-        conn, QStringLiteral("select sn from cushis where comp = ? and cus_type = ? and cus_no = ?"), key,
-        QStringLiteral("資料讀取失敗"));
-    if (!numbers)
-        return numbers.result();
-    for (const QVariantList &row : *numbers) {
-        if (row.value(0).toString().toInt() > m_readTalkNumber)
-            return quelt::Result::refused(quelt::kChangedMeanwhile);
-    }
-    return held;
+    return quelt::holdTalksAbove(conn, main_comp, m_type, number, m_readTalkNumber);
 }
 
 void PartyWindow::addFromRecord(qdb::Dataset &rows, bool contact)

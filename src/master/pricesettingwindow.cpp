@@ -10,6 +10,7 @@
 #include "common/numfmt.h"
 #include "master/listexport.h"
 #include "master/listrules.h"
+#include "master/productrules.h"
 #include "master/namedbutton.h"
 #include "master/productpicker.h"
 #include "platform/sys/clock.h"
@@ -265,34 +266,14 @@ void PriceSettingWindow::rememberPrices()
 // is held and still as loaded.
 quelt::Result PriceSettingWindow::listPricesAsShown(qdb::Connection &connection) const
 {
-    constexpr int kPerStatement = 500;
-    QStringList changed;
+    QHash<QString, double> changed; // the list price each was read with
     for (int row = 1; row <= m_products.recordCount(); ++row) {
         const QString number = m_products.valueAt(row, QStringLiteral("item_no")).toString();
         const auto read = m_pricesAsRead.constFind(number);
         if (read != m_pricesAsRead.cend() && !samePrices(*read, pricesOf(m_products, row)))
-            changed << number;
+            changed.insert(number, quelt::storedNumber(read->value(0)));
     }
-    for (qsizetype at = 0; at < changed.size(); at += kPerStatement) {
-        const QStringList some = changed.mid(at, kPerStatement);
-        QVariantList values{main_comp};
-        for (const QString &number : some)
-            values << number;
-        const auto stored = quelt::readHeldRows(
-            connection,
-            QStringLiteral("select item_no, item_p0 from item where comp = ? and item_no in (?")
-                + QStringLiteral(", ?").repeated(some.size() - 1) + QStringLiteral(") order by item_no"),
-            values, QStringLiteral("產品資料讀取失敗"));
-        if (!stored)
-            return stored.result();
-        if (stored->size() != size_t(some.size()))
-            return quelt::Result::refused(quelt::kGoneMeanwhile);
-        for (const QVariantList &row : *stored)
-            if (quelt::storedNumber(row.value(1))
-                != quelt::storedNumber(m_pricesAsRead.value(row.value(0).toString()).value(0)))
-                return quelt::Result::refused(quelt::kChangedMeanwhile);
-    }
-    return {};
+    return quelt::holdListPricesAsRead(connection, main_comp, changed);
 }
 
 void PriceSettingWindow::save()

@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "platform/db/dataset.h"
@@ -336,6 +337,31 @@ Result writeTrackingRows(qdb::Connection &conn, const QVariantList &owner, const
     }
     if (!ok || !transaction.commit())
         return Result::refused(conn.lastError());
+    return {};
+}
+
+Result holdListPricesAsRead(qdb::Connection &connection, const QString &comp, const QHash<QString, double> &read)
+{
+    constexpr int kPerStatement = 500;
+    const QStringList numbers = read.keys();
+    for (qsizetype at = 0; at < numbers.size(); at += kPerStatement) {
+        const QStringList some = numbers.mid(at, kPerStatement);
+        QVariantList values{comp};
+        for (const QString &number : some)
+            values << number;
+        const auto stored =
+            readHeldRows(connection,
+                         QStringLiteral("select item_no, item_p0 from item where comp = ? and item_no in (?")
+                             + QStringLiteral(", ?").repeated(some.size() - 1) + QStringLiteral(") order by item_no"),
+                         values, QStringLiteral("產品資料讀取失敗"));
+        if (!stored)
+            return stored.result();
+        if (stored->size() != size_t(some.size()))
+            return Result::refused(kGoneMeanwhile);
+        for (const QVariantList &row : *stored)
+            if (storedNumber(row.value(1)) != read.value(row.value(0).toString()))
+                return Result::refused(kChangedMeanwhile);
+    }
     return {};
 }
 

@@ -5,6 +5,7 @@
 // copying products, the document families of a product's lines, and the
 // consignment tracking figures.
 
+#include <QHash>
 #include <QList>
 #include <QRect>
 #include <QSize>
@@ -111,6 +112,12 @@ std::vector<TrackingFigures> consignmentFigures(qdb::Connection &conn, const QSt
 /// Replaces this login's tracking rows of `report1` with `figures`, in one
 /// transaction; `owner` is (company, user, computer), as quelt::loginOwnerValues().
 Result writeTrackingRows(qdb::Connection &conn, const QVariantList &owner, const std::vector<TrackingFigures> &figures);
+
+/// Inside a save's transaction, the stored list prices (`item_p0`) of the
+/// products `read` names held and set against the ones read: refused as
+/// gone meanwhile when a product is no longer stored, as changed when its
+/// list price differs.
+Result holdListPricesAsRead(qdb::Connection &connection, const QString &comp, const QHash<QString, double> &read);
 
 /// The `type` of the tracking rows in `report1`.
 inline const QString kTrackingType = QStringLiteral("貨品追蹤");

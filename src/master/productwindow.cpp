@@ -671,10 +671,8 @@ quelt::Result ProductWindow::holdShownLists(const QString &number) const
 {
     const auto own = [](const qdb::Dataset &rows) { return quelt::ShownList{&rows, rows.sql(), rows.params()}; };
     return quelt::holdAsShown(Connections::instance()->main,
-                              {{QStringLiteral("item"), main_comp, number},
-                               QStringLiteral("select item_no from item where comp = ? and item_no = ?"),
-                               {main_comp, number},
-                               QString()},
+                              quelt::storedRecord({QStringLiteral("item"), main_comp, number}, QStringLiteral("item"),
+                                                  {QStringLiteral("item_no")}, main_comp, {number}),
                               {own(m_colours), own(m_sizes), own(m_bins), own(m_descriptions), own(m_quotes),
                                own(m_customFields), own(m_conversions)});
 }

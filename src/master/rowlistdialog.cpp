@@ -84,8 +84,7 @@ bool RowListDialog::save()
     // record's statement answers always, the lock and the list decide.
     qdb::Connection &db = *m_rows.connection();
     qdb::Transaction transaction(db);
-    quelt::Result written = quelt::holdAsShown(db, {key, QStringLiteral("select 1"), {}, QString()},
-                                               {{&m_rows, m_rows.sql(), m_rows.params()}});
+    quelt::Result written = quelt::holdAsShown(db, quelt::listLock(key), {{&m_rows, m_rows.sql(), m_rows.params()}});
     if (written && !m_rows.updateBatch())
         written = quelt::Result::refused(m_rows.lastError());
     if (written && !transaction.commit())

@@ -447,15 +447,13 @@ bool ActivityWindow::writeList(qdb::Dataset &list,
         // A list read before its new activity had a number holds no stored
         // rows of any activity: nothing to set it against.
         if (!number.isEmpty()) {
-            const bool stored = !m_given.contains(number);
-            written =
-                quelt::holdAsShown(db,
-                                   {{QStringLiteral("active_m"), comp, number},
-                                    stored ? QStringLiteral("select act_no from active_m where comp = ? and act_no = ?")
-                                           : QStringLiteral("select 1"),
-                                    stored ? QVariantList{comp, number} : QVariantList{},
-                                    QString()},
-                                   {{&list, list.sql(), shown}});
+            const QStringList lockName{QStringLiteral("active_m"), comp, number};
+            written = quelt::holdAsShown(db,
+                                         m_given.contains(number)
+                                             ? quelt::listLock(lockName)
+                                             : quelt::storedRecord(lockName, QStringLiteral("active_m"),
+                                                                   {QStringLiteral("act_no")}, comp, {number}),
+                                         {{&list, list.sql(), shown}});
         }
         if (written && !list.updateBatch())
             written = quelt::Result::refused(list.lastError());

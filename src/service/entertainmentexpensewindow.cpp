@@ -336,14 +336,11 @@ quelt::Result EntertainmentExpenseWindow::holdCurrentAsShown(qdb::Connection &db
     const QString number = m_storedNumbers.current();
     if (number.isEmpty())
         return {};
-    const QVariantList key{main_comp, number};
-    return quelt::holdAsShown(
-        db,
-        {{QStringLiteral("social"), main_comp, number},
-         QStringLiteral("select soc_no from social where comp = ? and soc_no = ?"),
-         key,
-         QString()},
-        {{&m_expenses, QStringLiteral("select * from social where comp = ? and soc_no = ?"), key, true}});
+    const QString table = QStringLiteral("social");
+    const QStringList keyColumns{QStringLiteral("soc_no")};
+    return quelt::holdAsShown(db,
+                              quelt::storedRecord({table, main_comp, number}, table, keyColumns, main_comp, {number}),
+                              {quelt::storedRow(m_expenses, table, keyColumns, main_comp, {number})});
 }
 
 // The same for every row changed since read, before anything is written;

@@ -128,10 +128,8 @@ Expected<NumberClaim> save(qdb::Connection &db, qdb::Dataset &letters, qdb::Data
         if (recipients.hasPendingChanges()) {
             const Result held =
                 holdAsShown(db,
-                            {{QStringLiteral("mail_m"), comp, number},
-                             QStringLiteral("select mail_no from mail_m where comp = ? and mail_no = ?"),
-                             {comp, number},
-                             QString()},
+                            storedRecord({QStringLiteral("mail_m"), comp, number}, QStringLiteral("mail_m"),
+                                         {QStringLiteral("mail_no")}, comp, {number}),
                             {{&recipients, recipients.sql(), recipients.params()}});
             if (!held)
                 return held;

@@ -114,9 +114,8 @@ Result RepairCatalogue::writePending()
     Result written;
     {
         qdb::Transaction transaction(m_db);
-        written =
-            holdAsShown(m_db, {{QStringLiteral("service_list"), main_comp}, QStringLiteral("select 1"), {}, QString()},
-                        {{&m_rows, m_rows.sql(), m_rows.params()}});
+        written = holdAsShown(m_db, listLock({QStringLiteral("service_list"), main_comp}),
+                              {{&m_rows, m_rows.sql(), m_rows.params()}});
         if (written && !m_rows.updateBatch())
             written = Result::refused(m_rows.lastError());
         if (written && !transaction.commit())
