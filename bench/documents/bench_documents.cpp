@@ -364,10 +364,10 @@ struct SaleRounds {
 // yet prepared; first_floor_*).
 void checkedSale(benchmark::State &state, bool pg, int lineCount)
 {
-    qdb::Connection conn, floorConn;
-    if (!connectHistory(state, pg, 100000, conn) || !connectHistory(state, pg, 100000, floorConn))
+    qdb::Connection conn;
+    if (!connectHistory(state, pg, 100000, conn))
         return;
-    SaleRounds checked(conn, lineCount), floor(floorConn, lineCount);
+    SaleRounds checked(conn, lineCount), floor(conn, lineCount);
     floor.session.benchmarkFloorWithoutCheck = true;
     for (auto _ : state) {
         const bool floorFirst = checked.seconds[0].size() % 2;

@@ -94,36 +94,50 @@ ShownList storedRow(const qdb::Dataset &rows, const QString &table, const QStrin
 
 Result holdAsShown(qdb::Connection &connection, const ShownRecord &record, std::initializer_list<ShownList> lists)
 {
+    return holdAsShown(connection, record, std::vector<ShownList>(lists));
+}
+
+Result holdAsShown(qdb::Connection &connection, const ShownRecord &record, const std::vector<ShownList> &lists)
+{
     if (!connection.inTransaction())
         return Result::refused(QStringLiteral("資料鎖定失敗: 不在交易中"));
     if (!record.lockHeld)
         if (Result locked = lockForSave(connection, record.lockName); !locked)
             return locked;
-    const QString failure = QStringLiteral("資料讀取失敗");
-    // Each list's digest check, and for one whose stamps are asked after a
-    // second one over the stamps alone, run with the approver in one
-    // statement: after the lock, so that it sees what a writer before
-    // committed (a statement sees what was committed as it began).
-    struct Checked {
-        const ShownList *list;
-        std::optional<qdb::RowsCheck> decided, stamps;
-        int at = -1, stampsAt = -1; // their first column
-    };
-    std::vector<Checked> checks;
+    const ShownHold hold(connection, record, lists);
+    bool ok = false;
+    std::vector<QVariantList> held = connection.rows(hold.sql(), hold.params(), &ok);
+    return hold.decide(connection, ok ? std::optional(std::move(held)) : std::nullopt);
+}
+
+// Each list's check (its versions, or its digest and for one whose stamps
+// are asked a second one over the stamps alone) run with the approver in
+// one statement: after the lock, so that it sees what a writer before
+// committed (a statement sees what was committed as it began).
+ShownHold::ShownHold(const qdb::Connection &connection, ShownRecord record, std::vector<ShownList> lists)
+    : m_record(std::move(record)), m_lists(std::move(lists))
+{
     QStringList joins;
-    QVariantList params = record.key;
-    int columns = 0;
+    m_params = m_record.key;
     const auto join = [&](const std::optional<qdb::RowsCheck> &check) {
         if (!check)
             return -1;
         joins << QStringLiteral(" cross join (") + check->sql + QStringLiteral(") c") + QString::number(joins.size());
-        params += check->params;
-        columns += 2;
-        return columns - 2;
+        m_params += check->params;
+        m_columns += 2;
+        return m_columns - 2;
     };
-    for (const ShownList &list : lists) {
+    for (const ShownList &list : m_lists) {
         if (!list.rows->isActive())
             continue;
+        // Versions unmoved tell the stamps unmoved too.
+        if (auto versions = list.rows->versionsAsReadCheck(list.sql, list.params, true, list.currentOnly)) {
+            Checked c{&list, std::move(versions), std::nullopt};
+            c.byVersions = true;
+            c.at = join(c.decided);
+            m_checks.push_back(std::move(c));
+            continue;
+        }
         Checked c{&list, list.rows->rowsAsReadCheck(list.sql, list.params, true, list.currentOnly, list.stamps),
                   std::nullopt};
         if (list.stampsMoved != nullptr && !list.stamps.isEmpty()) {
@@ -133,32 +147,40 @@ Result holdAsShown(qdb::Connection &connection, const ShownRecord &record, std::
         }
         c.at = join(c.decided);
         c.stampsAt = join(c.stamps);
-        checks.push_back(std::move(c));
+        m_checks.push_back(std::move(c));
     }
     QStringList selected;
     for (qsizetype i = 0; i < joins.size(); ++i)
         selected << QStringLiteral("c%1.*").arg(i);
     selected << QStringLiteral("(select count(*) from shown_record)") << QStringLiteral("shown_record.*");
     const bool server = connection.engine() == qdb::Engine::PostgreSQL;
-    const QString statement =
-        QStringLiteral(
-            "with shown_record as (%1%2) select %3 from (select 1 as one) one left join shown_record on 1 = 1")
-            .arg(record.approvalSql, server ? QStringLiteral(" for update") : QString(),
-                 selected.join(QStringLiteral(", ")))
-        + joins.join(QString());
-    const auto held = readRows(connection, statement, params, failure);
-    if (!held)
-        return held.result();
-    if (held->empty())
+    m_sql = QStringLiteral(
+                "with shown_record as (%1%2) select %3 from (select 1 as one) one left join shown_record on 1 = 1")
+                .arg(m_record.approvalSql, server ? QStringLiteral(" for update") : QString(),
+                     selected.join(QStringLiteral(", ")))
+            + joins.join(QString());
+}
+
+Result ShownHold::decide(qdb::Connection &connection, const std::optional<std::vector<QVariantList>> &rows) const
+{
+    const QString failure = QStringLiteral("資料讀取失敗");
+    if (!rows)
+        return Result::refused(failure + QStringLiteral("\n") + connection.lastError());
+    if (rows->empty())
         return Result::refused(failure);
-    const QVariantList &told = held->front();
-    if (told.value(columns).toLongLong() == 0)
+    const QVariantList &told = rows->front();
+    if (told.value(m_columns).toLongLong() == 0)
         return Result::refused(kGoneMeanwhile);
-    if (!record.approvedRefusal.isEmpty() && !told.value(columns + 1).toString().trimmed().isEmpty())
-        return Result::refused(record.approvedRefusal);
-    for (const Checked &c : checks) {
+    if (!m_record.approvedRefusal.isEmpty() && !told.value(m_columns + 1).toString().trimmed().isEmpty())
+        return Result::refused(m_record.approvedRefusal);
+    for (const Checked &c : m_checks) {
         const ShownList &list = *c.list;
         const bool decided = c.decided && c.decided->matches(told.value(c.at), told.value(c.at + 1));
+        if (decided && c.byVersions) {
+            if (list.stampsMoved)
+                *list.stampsMoved = false;
+            continue;
+        }
         if (!decided) {
             // Told apart value by value (a value kept in another form is no
             // change), or not to be told by a digest.
@@ -186,6 +208,48 @@ bool refusedAsShownNoMore(const Result &refusal)
 QString homeCurrency(qdb::Connection &connection, const QString &company)
 {
     return connection.scalar(QStringLiteral("select comp_cur from company where comp_name = ?"), {company}).toString();
+}
+
+void WrittenVersions::read(qdb::Connection &connection, const std::vector<ShownList> &lists)
+{
+    m_read.clear();
+    QStringList joins;
+    QVariantList params;
+    std::vector<Read> read;
+    for (const ShownList &list : lists) {
+        if (!list.rows->isActive())
+            continue;
+        const std::optional<qdb::RowsCheck> versions = list.rows->storedVersionsRead(list.sql, list.params, false);
+        if (!versions)
+            continue;
+        joins << QStringLiteral("(") + versions->sql + QStringLiteral(") v") + QString::number(joins.size());
+        params += versions->params;
+        read.push_back({list.rows, list.sql, list.params, {}, {}});
+    }
+    if (read.empty())
+        return;
+    QStringList selected;
+    for (qsizetype i = 0; i < joins.size(); ++i)
+        selected << QStringLiteral("v%1.*").arg(i);
+    connection.readAtCommit(QStringLiteral("select ") + selected.join(QStringLiteral(", ")) + QStringLiteral(" from ")
+                                + joins.join(QStringLiteral(" cross join ")),
+                            params, [this, read = std::move(read)](const std::vector<QVariantList> &stored) mutable {
+                                if (stored.size() != 1)
+                                    return;
+                                const QVariantList &row = stored.front();
+                                for (size_t i = 0; i < read.size(); ++i) {
+                                    read[i].count = row.value(qsizetype(2 * i));
+                                    read[i].versions = row.value(qsizetype(2 * i + 1));
+                                }
+                                m_read = std::move(read);
+                            });
+}
+
+void WrittenVersions::keep()
+{
+    for (const Read &read : m_read)
+        read.rows->keepStoredVersions(read.sql, read.params, read.count, read.versions);
+    m_read.clear();
 }
 
 } // namespace quelt

@@ -97,8 +97,67 @@ ShownList storedRow(const qdb::Dataset &rows, const QString &table, const QStrin
 /// `approvedRefusal`, one whose lists (inactive ones skipped) are no longer
 /// stored as read with kChangedMeanwhile. A second writer of the record
 /// waits for the first and then sees what it wrote. Two statements: the
-/// lock, then the approver and every list's digest together.
+/// lock, then the approver and every list's digest together (on
+/// PostgreSQL a list whose stored versions it keeps is set against them
+/// instead, and told by its digest only when one moved).
 Result holdAsShown(qdb::Connection &connection, const ShownRecord &record, std::initializer_list<ShownList> lists);
+Result holdAsShown(qdb::Connection &connection, const ShownRecord &record, const std::vector<ShownList> &lists);
+
+/// holdAsShown() in two halves, for a transaction whose begin runs the
+/// decision's statement in its round trip (qdb::Transaction with a read,
+/// `record.lockHeld`): the statement, then decide() on its rows.
+class ShownHold {
+public:
+    ShownHold(const qdb::Connection &connection, ShownRecord record, std::vector<ShownList> lists);
+    ShownHold(const ShownHold &) = delete; // its checks point into its lists
+    ShownHold &operator=(const ShownHold &) = delete;
+    const QString &sql() const { return m_sql; }
+    const QVariantList &params() const { return m_params; }
+    /// The decision on the statement's `rows` (nullopt: the read failed,
+    /// told by the connection's lastError()); a list told changed by its
+    /// check is set against the stored rows again, value by value.
+    Result decide(qdb::Connection &connection, const std::optional<std::vector<QVariantList>> &rows) const;
+
+private:
+    struct Checked {
+        const ShownList *list;
+        std::optional<qdb::RowsCheck> decided, stamps;
+        int at = -1, stampsAt = -1; // their first column
+        bool byVersions = false;
+    };
+    ShownRecord m_record;
+    std::vector<ShownList> m_lists;
+    std::vector<Checked> m_checks;
+    QString m_sql;
+    QVariantList m_params;
+    int m_columns = 0;
+};
+
+/// The stored versions of a record's lists (qdb::Dataset::storedVersionsRead)
+/// as the transaction that wrote them leaves them: read as its last
+/// statement, in the round trip of its COMMIT (read()), and kept by the
+/// lists after the commit (keep()), so that the next holdAsShown() of the
+/// lists sets them against their versions, not their values.
+class WrittenVersions {
+public:
+    /// Asks for them at the commit of the connection's transaction (on
+    /// PostgreSQL, in a transaction that is no other's part; nothing
+    /// elsewhere).
+    void read(qdb::Connection &connection, const std::vector<ShownList> &lists);
+    /// After the commit, the rows written accepted: each list keeps its
+    /// versions. Forgets them.
+    void keep();
+    void forget() { m_read.clear(); }
+
+private:
+    struct Read {
+        const qdb::Dataset *rows;
+        QString sql;
+        QVariantList params;
+        QVariant count, versions;
+    };
+    std::vector<Read> m_read;
+};
 
 /// True for a refusal by holdAsShown of a record no longer as shown.
 bool refusedAsShownNoMore(const Result &refusal);

@@ -662,8 +662,9 @@ Result DocumentSession::approve(const QString &user, const QString &date)
     const qdb::RightsBypass approval(m_header);
     // The document approved is the one shown: one another clerk saved,
     // approved or withdrew meanwhile is shown again instead.
-    qdb::Transaction transaction(*m_db, heldTransaction(number()));
-    if (Result held = holdShown(number(), Change::Approval); !held) {
+    const std::optional<ShownHold> hold = shownHold(number(), Change::Approval);
+    qdb::Transaction transaction(*m_db, heldTransaction(number()), heldRead(hold), heldReadValues(hold));
+    if (Result held = decideHeld(hold, transaction); !held) {
         transaction.rollback();
         showStoredIfShownNoMore(held);
         return held;
@@ -1057,8 +1058,8 @@ Result DocumentSession::writeDocument(const QString &number, bool deleting)
             return deposits;
     // A save decides here on what was shown; a delete did before it read
     // the document again.
-    if (!deleting && !isNew())
-        if (Result held = holdShown(m_currentNumber, Change::Save); !held)
+    if (!deleting && !isNew() && m_heldAtBegin)
+        if (Result held = *std::exchange(m_heldAtBegin, std::nullopt); !held)
             return held;
     stampNumber(number);
     // What a read would show differently from the rows in memory: a hook's
@@ -1139,6 +1140,15 @@ Result DocumentSession::writeDocument(const QString &number, bool deleting)
         done = posting::removeDocumentRows(doc);
     if (done && afterWrite)
         done = afterWrite();
+    // Last of the save: the versions its lists are stored in, for the next
+    // check (kept once the save committed).
+    if (done && !deleting && !benchmarkFloorWithoutCheck) {
+        std::vector<ShownList> lists{
+            {&m_header, headerStatement(numberCondition(), false), {m_kind->word, main_comp, number}, true}};
+        for (const RowQuery &query : rowQueries(number))
+            lists.push_back({query.dataset, query.sql, query.params});
+        m_writtenVersions.read(*m_db, lists);
+    }
     return done;
 }
 
@@ -1207,6 +1217,7 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
     m_parts.disableControls();
     m_lastError.clear();
     m_headerStampsMoved = m_moneyStampsMoved = false;
+    m_writtenVersions.forget();
     bool ok = prepareSave();
     QString error;
     if (!ok)
@@ -1229,9 +1240,16 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
             }
             written = saved.result();
         } else {
-            // A stored document's save holds it from the transaction's begin.
-            qdb::Transaction transaction(*m_db, isNew() || deleting ? QString() : heldTransaction(m_currentNumber));
+            // A stored document's save holds it and decides on it with the
+            // transaction's begin (the decision told by writeDocument).
+            const bool held = !isNew() && !deleting;
+            const std::optional<ShownHold> hold =
+                held ? shownHold(m_currentNumber, Change::Save) : std::optional<ShownHold>();
+            qdb::Transaction transaction(*m_db, held ? heldTransaction(m_currentNumber) : QString(), heldRead(hold),
+                                         heldReadValues(hold));
+            m_heldAtBegin = decideHeld(hold, transaction);
             written = write(number);
+            m_heldAtBegin.reset();
             if (written && !transaction.commit())
                 written = Result::refused(QString());
             if (!written && written.message().isEmpty())
@@ -1262,6 +1280,7 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
         for (qdb::Dataset *ds : {&m_header, &m_lines, &m_parts, &m_money})
             if (ds->isActive())
                 ds->acceptBatch();
+        m_writtenVersions.keep();
         if (writerOptions.readBack)
             reread = !showSaved();
     }
@@ -1287,7 +1306,7 @@ void DocumentSession::tellLineControls(bool follow)
 
 // The saved document shown again, its controls kept, from what was just
 // written: a new document's number is its own, a stored one was written
-// only as shown (holdShown), so a read would give the same rows (texts left
+// only as shown (shownHold), so a read would give the same rows (texts left
 // empty are stored as '', the data layer keeps them so; a hook, a mirror or
 // a removal makes the save read it again). On PostgreSQL each value takes
 // the form its column keeps (a number rounded to a numeric column's scale);
@@ -1338,17 +1357,18 @@ bool DocumentSession::showSaved()
 }
 
 // A stored document's save, delete or approval decides again, inside its
-// transaction, on the document as the window showed it. The stored header
+// transaction (its statement run with the begin: decideHeld()), on the
+// document as the window showed it. The stored header
 // is held first, so that a second writer of the document waits here for the
 // first and then sees what it wrote; a document deleted or approved
 // meanwhile is refused, and so is one whose header, lines, money rows or
 // settlements are no longer stored as they were read (another clerk's save,
 // a settlement, a transfer). Totals, paid and open amounts worked out from
 // the rows shown are then those of the rows stored.
-Result DocumentSession::holdShown(const QString &number, Change change)
+std::optional<ShownHold> DocumentSession::shownHold(const QString &number, Change change)
 {
     if (benchmarkFloorWithoutCheck)
-        return {};
+        return std::nullopt;
     const QVariantList key{m_kind->word, main_comp, number};
     const ShownRecord record{lockName(number),
                              QStringLiteral("select stock_lock from ") + m_kind->headerTable
@@ -1375,16 +1395,33 @@ Result DocumentSession::holdShown(const QString &number, Change change)
         money.stamps = stamps;
         money.stampsMoved = &m_moneyStampsMoved;
     }
-    return holdAsShown(*m_db, record,
-                       {{&m_header, headerStatement(numberCondition(), false), key, true, stamps, &m_headerStampsMoved},
-                        own(m_lines),
-                        own(m_parts),
-                        money,
-                        own(m_settlements)});
+    return std::optional<ShownHold>(std::in_place, *m_db, record,
+                                    std::vector<ShownList>{{&m_header, headerStatement(numberCondition(), false), key,
+                                                            true, stamps, &m_headerStampsMoved},
+                                                           own(m_lines),
+                                                           own(m_parts),
+                                                           money,
+                                                           own(m_settlements)});
+}
+
+// The check of `hold` on what the begin of `transaction` read with it.
+Result DocumentSession::decideHeld(const std::optional<ShownHold> &hold, const qdb::Transaction &transaction)
+{
+    return hold ? hold->decide(*m_db, transaction.firstRead()) : Result();
+}
+
+QString DocumentSession::heldRead(const std::optional<ShownHold> &hold)
+{
+    return hold ? hold->sql() : QString();
+}
+
+QVariantList DocumentSession::heldReadValues(const std::optional<ShownHold> &hold)
+{
+    return hold ? hold->params() : QVariantList();
 }
 
 // The lock of document `number` that its save, delete and approval hold
-// (holdShown): taken as their transaction begins (heldTransaction()).
+// (shownHold): taken as their transaction begins (heldTransaction()).
 QStringList DocumentSession::lockName(const QString &number) const
 {
     return {m_kind->headerTable, main_comp, m_kind->word, number};
@@ -1499,8 +1536,9 @@ Result DocumentSession::remove()
     const qdb::RightsBypass header(m_header), lines(m_lines), parts(m_parts), money(m_money);
     // One transaction: the document decided on as shown, then read again
     // and reversed or removed.
-    qdb::Transaction transaction(*m_db, heldTransaction(shown));
-    if (Result held = holdShown(shown, Change::Delete); !held) {
+    const std::optional<ShownHold> hold = shownHold(shown, Change::Delete);
+    qdb::Transaction transaction(*m_db, heldTransaction(shown), heldRead(hold), heldReadValues(hold));
+    if (Result held = decideHeld(hold, transaction); !held) {
         transaction.rollback();
         showStoredIfShownNoMore(held);
         return held;

@@ -18,6 +18,7 @@
 #include "common/documenttotals.h"
 #include "common/docdataset.h"
 #include "common/documentfilter.h"
+#include "common/dbread.h"
 #include "common/dockind.h"
 #include "common/linerules.h"
 #include "common/result.h"
@@ -307,7 +308,10 @@ private:
     Result removeShown(const QString &shown);
     /// What a stored document's write decides again on what was shown.
     enum class Change { Save, Delete, Approval };
-    Result holdShown(const QString &number, Change change);
+    std::optional<ShownHold> shownHold(const QString &number, Change change);
+    Result decideHeld(const std::optional<ShownHold> &hold, const qdb::Transaction &transaction);
+    static QString heldRead(const std::optional<ShownHold> &hold);
+    static QVariantList heldReadValues(const std::optional<ShownHold> &hold);
     QStringList lockName(const QString &number) const;
     QString heldTransaction(const QString &number) const;
     void showStoredIfShownNoMore(const Result &refusal);
@@ -345,12 +349,14 @@ private:
     /// none until its first line, again for every document.
     std::optional<std::vector<QVariant>> m_lineDefaults;
     bool m_writtenDiffers = false; ///< the save wrote rows beyond those shown (see saveDocument)
-    /// The last check found a stamp another window wrote meanwhile (holdShown)
+    /// The last check found a stamp another window wrote meanwhile (shownHold)
     bool m_headerStampsMoved = false;
     /// Each list's statement as read (with its order) and without its order.
     std::map<const qdb::Dataset *, std::pair<QString, QString>> m_unordered;
     bool m_moneyStampsMoved = false;
-    bool m_recountOnSave = false; ///< the merge's save counts sold quantities again
+    WrittenVersions m_writtenVersions;   ///< read by the save, kept once it committed
+    std::optional<Result> m_heldAtBegin; ///< the stored save's decision, made with its begin
+    bool m_recountOnSave = false;        ///< the merge's save counts sold quantities again
     QString m_currentNumber;
     QString m_lastError;
     std::optional<DocumentFilter> m_filter;

@@ -1115,5 +1115,80 @@ TEST_P(DocumentSessionTest, OneStatementMovingManyLinesKeepsEveryBalanceItTouche
     }
 }
 
+// After a clerk's own save the next save of the document decides on what
+// that save wrote (on PostgreSQL by the rows' versions): another clerk's
+// save since is refused as before; a save of the same values again, or a
+// voucher number stamped, is no change and the clerk's save goes on.
+TEST_P(DocumentClerksTest, AfterAClerksOwnSaveAnotherClerksWriteIsStillSeen)
+{
+    using Act = std::function<void(qdb::Connection &, DocumentSession &)>;
+    struct Case {
+        const char *name;
+        Act meanwhile; // clerk B, on a connection of its own
+        bool refused;
+        QStringList storedAfterA;
+    };
+    const Case cases[] = {
+        {"nothing", [](qdb::Connection &, DocumentSession &) {}, false, {"6 x 3000", "2 x 1600"}},
+        {"another clerk's save",
+         [this](qdb::Connection &, DocumentSession &b) {
+             typeQuantityOn(b, 2, "1");
+             saved(b);
+         },
+         true,
+         {"5 x 2500", "1 x 800"}},
+        {"the same values written again",
+         [](qdb::Connection &other, DocumentSession &b) {
+             ASSERT_TRUE(other.exec(QStringLiteral("update stock_item set item_q = item_q where comp = ? and "
+                                                   "stock_type = ? and stock_no = ?"),
+                                    {kComp, b.kind().word, b.number()}));
+         },
+         false,
+         {"6 x 3000", "2 x 1600"}},
+        {"a voucher number stamped",
+         [](qdb::Connection &other, DocumentSession &b) {
+             ASSERT_TRUE(other.exec(QStringLiteral("update stock_m set finc_no = 'V001' where comp = ? and "
+                                                   "stock_type = ? and stock_no = ?"),
+                                    {kComp, b.kind().word, b.number()}));
+         },
+         false,
+         {"6 x 3000", "2 x 1600"}},
+    };
+    const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+    const quelt::DocKind &kind = kindOf("stock");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString stockNo = storedDocument("stock");
+        DocumentSession a(db(), kind);
+        ASSERT_TRUE(a.openNumber(stockNo));
+        typeQuantityOn(a, 1, "5");
+        saved(a);
+        {
+            DocumentSession b(*other, kind);
+            ASSERT_TRUE(b.openNumber(stockNo));
+            c.meanwhile(*other, b);
+        }
+        typeQuantityOn(a, 1, "6");
+        const quelt::Result result = a.save().result;
+        EXPECT_EQ(result.message(), c.refused ? kChanged : QString());
+        EXPECT_EQ(storedLines(kind, stockNo), c.storedAfterA);
+        EXPECT_DOUBLE_EQ(storedFigures(kind, stockNo).at(0), storedNet(kind, stockNo));
+        // A's saves go on, each over the one before.
+        typeQuantityOn(a, 2, "3");
+        saved(a);
+        typeQuantityOn(a, 1, "7");
+        saved(a);
+        EXPECT_EQ(storedLines(kind, stockNo), (QStringList{"7 x 3500", "3 x 2400"}));
+        EXPECT_DOUBLE_EQ(storedFigures(kind, stockNo).at(0), storedNet(kind, stockNo));
+        // a stamp is kept
+        const bool stamped = QLatin1String(c.name) == QLatin1String("a voucher number stamped");
+        EXPECT_EQ(db().scalar(QStringLiteral("select finc_no from stock_m where comp = ? and stock_type = ? and "
+                                             "stock_no = ?"),
+                              {kComp, kind.word, stockNo})
+                      .toString(),
+                  stamped ? QStringLiteral("V001") : QString());
+    }
+}
+
 QUELT_INSTANTIATE_ENGINES(DocumentSessionTest);
 QUELT_INSTANTIATE_ENGINES(DocumentClerksTest);

@@ -254,6 +254,13 @@ struct Connection::Private {
     int depth = 0;
     bool rollbackOnly = false;
     std::vector<std::function<void()>> onCommit;
+    // The read the transaction's COMMIT goes with (readAtCommit()).
+    struct ReadAtCommit {
+        QString sql;
+        QVariantList values;
+        std::function<void(const std::vector<QVariantList> &)> take;
+    };
+    std::optional<ReadAtCommit> atCommit;
     QHash<QString, TableInfo> tables;
     // PostgreSQL tables by oid, as the columns of a result name them.
     QHash<quint32, QString> tableNames;
@@ -763,6 +770,7 @@ void Connection::close()
     d->depth = 0;
     d->rollbackOnly = false;
     d->onCommit.clear();
+    d->atCommit.reset();
     d->tables.clear();
 }
 
@@ -1026,6 +1034,62 @@ bool Connection::beginWith(const QString &first)
     return true;
 }
 
+bool Connection::beginWithRead(const QString &first, const QString &read, const QVariantList &values,
+                               std::optional<std::vector<QVariantList>> *rows)
+{
+    rows->reset();
+    if (read.isEmpty())
+        return beginWith(first);
+    if (!d->ready())
+        return false;
+    if (d->depth == 0 && engine() == Engine::PostgreSQL && !first.isEmpty()) {
+        using Outcome = detail::ServerStatements::Outcome;
+        std::vector<QVariantList> taken;
+        const Outcome sent = d->server.pipeline(
+            {{QStringLiteral("BEGIN"), {}, false}, {first, {}, false}, {d->adapt(engine(), read), values, true}}, 2,
+            &taken);
+        using Status = detail::ServerStatements::Status;
+        const Status status = d->server.transactionStatus();
+        const bool begun = sent == Outcome::Done || d->server.failedStep() == 2;
+        if (sent == Outcome::Failed && !begun) {
+            // The begin or the lock failed: nothing stays open. A session
+            // lost meanwhile is renewed by the begin on its own below.
+            const QString error = errorText(d->server.lastError());
+            if (status == Status::InTransaction || status == Status::Failed) {
+                d->raw(QStringLiteral("ROLLBACK"));
+                d->lastError = error;
+                return false;
+            }
+        } else if (sent != Outcome::NotTaken) {
+            const QString error = errorText(d->server.lastError());
+            d->rollbackOnly = false;
+            d->failedInTransaction = sent == Outcome::Failed;
+            ++d->depth;
+            if (sent == Outcome::Done)
+                *rows = std::move(taken);
+            else
+                d->lastError = error;
+            return true;
+        }
+    }
+    if (!beginWith(first))
+        return false;
+    bool ok = false;
+    std::vector<QVariantList> taken = this->rows(read, values, &ok);
+    if (ok)
+        *rows = std::move(taken);
+    return true;
+}
+
+bool Connection::readAtCommit(const QString &read, const QVariantList &values,
+                              std::function<void(const std::vector<QVariantList> &)> take)
+{
+    if (d->depth != 1 || d->atCommit)
+        return false;
+    d->atCommit = Private::ReadAtCommit{read, values, std::move(take)};
+    return true;
+}
+
 bool Connection::commit()
 {
     if (d->depth == 0) {
@@ -1036,6 +1100,8 @@ bool Connection::commit()
         return !d->rollbackOnly;
     std::vector<std::function<void()>> actions;
     actions.swap(d->onCommit);
+    std::optional<Private::ReadAtCommit> atCommit;
+    atCommit.swap(d->atCommit);
     if (d->rollbackOnly || d->failedInTransaction) {
         const QString error = d->lastError;
         d->endTransaction(QStringLiteral("ROLLBACK"));
@@ -1045,7 +1111,36 @@ bool Connection::commit()
         return false;
     }
     QByteArray answer;
-    if (!d->raw(QStringLiteral("COMMIT"), &answer)) {
+    std::vector<QVariantList> read;
+    bool committed = false;
+    if (atCommit && engine() == Engine::PostgreSQL) {
+        using Outcome = detail::ServerStatements::Outcome;
+        const Outcome sent = d->server.pipeline(
+            {{d->adapt(engine(), atCommit->sql), atCommit->values, true}, {QStringLiteral("COMMIT"), {}, false}}, 0,
+            &read);
+        if (sent == Outcome::Failed) {
+            const QString error = errorText(d->server.lastError());
+            d->endTransaction(QStringLiteral("ROLLBACK"));
+            d->lastError = QStringLiteral("交易已取消, 資料未寫入: ") + error;
+            return false;
+        }
+        committed = sent == Outcome::Done;
+        if (committed)
+            answer = d->server.commandTag();
+    }
+    if (atCommit && !committed) {
+        bool ok = false;
+        ++d->depth; // still inside the transaction
+        read = rows(atCommit->sql, atCommit->values, &ok);
+        --d->depth;
+        if (!ok) {
+            const QString error = d->lastError;
+            d->endTransaction(QStringLiteral("ROLLBACK"));
+            d->lastError = QStringLiteral("交易已取消, 資料未寫入: ") + error;
+            return false;
+        }
+    }
+    if (!committed && !d->raw(QStringLiteral("COMMIT"), &answer)) {
         const QString error = d->lastError;
         d->endTransaction(QStringLiteral("ROLLBACK"));
         d->lastError = error;
@@ -1061,6 +1156,8 @@ bool Connection::commit()
     }
     d->parked.clear();
     d->parkedKept.clear();
+    if (atCommit)
+        atCommit->take(read);
     for (auto &action : actions)
         action();
     return true;
@@ -1074,6 +1171,7 @@ void Connection::rollback()
     if (--d->depth > 0)
         return;
     d->onCommit.clear();
+    d->atCommit.reset();
     const QString error = d->lastError;
     d->endTransaction(QStringLiteral("ROLLBACK"));
     d->lastError = error; // the reason for the rollback matters more
@@ -1200,6 +1298,15 @@ Transaction::Transaction(Connection &connection) : m_connection(connection)
 Transaction::Transaction(Connection &connection, const QString &first) : m_connection(connection)
 {
     m_open = m_connection.beginWith(first);
+    m_beginFailed = !m_open;
+    if (m_beginFailed)
+        m_connection.refuseTillTransactionEnds();
+}
+
+Transaction::Transaction(Connection &connection, const QString &first, const QString &read, const QVariantList &values)
+    : m_connection(connection)
+{
+    m_open = m_connection.beginWithRead(first, read, values, &m_firstRead);
     m_beginFailed = !m_open;
     if (m_beginFailed)
         m_connection.refuseTillTransactionEnds();

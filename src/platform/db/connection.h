@@ -137,6 +137,21 @@ public:
     /// PostgreSQL in the same round trip as the begin. False, nothing left
     /// open, when either fails. Inside a transaction `first` alone is run.
     bool beginWith(const QString &first);
+    /// beginWith(), then `read` with `values` (a read the transaction's work
+    /// decides on, after `first`'s lock), on PostgreSQL all in one round
+    /// trip (each value of its rows then as the server's text). False,
+    /// nothing left open, when the begin failed; else `*rows` holds the
+    /// read's rows, or nullopt when the read failed (lastError(); the
+    /// transaction then stays open, failed, till it ends).
+    bool beginWithRead(const QString &first, const QString &read, const QVariantList &values,
+                       std::optional<std::vector<QVariantList>> *rows);
+    /// Runs `read` with `values` as the last statement of the transaction,
+    /// on PostgreSQL in the round trip of its COMMIT, and hands its rows to
+    /// `take` once the transaction committed. Only in a transaction that is
+    /// no other's part (false, nothing kept, elsewhere); dropped when it
+    /// rolls back. A failed read fails the commit.
+    bool readAtCommit(const QString &read, const QVariantList &values,
+                      std::function<void(const std::vector<QVariantList> &)> take);
     bool commit();
     void rollback();
     bool inTransaction() const;
@@ -180,7 +195,13 @@ public:
     explicit Transaction(Connection &connection);
     /// Begun with `first` run as its first statement (Connection::beginWith).
     Transaction(Connection &connection, const QString &first);
+    /// Begun as by Connection::beginWithRead(): the read's rows are
+    /// firstRead(). An empty `read` is none.
+    Transaction(Connection &connection, const QString &first, const QString &read, const QVariantList &values);
     ~Transaction();
+    /// The rows of the read run with the begin; nullopt when it failed or
+    /// none was asked.
+    const std::optional<std::vector<QVariantList>> &firstRead() const { return m_firstRead; }
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
     bool commit();
@@ -192,6 +213,7 @@ private:
     Connection &m_connection;
     bool m_open = false;
     bool m_beginFailed = false;
+    std::optional<std::vector<QVariantList>> m_firstRead;
 };
 
 } // namespace qdb

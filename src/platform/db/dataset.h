@@ -254,6 +254,29 @@ public:
     /// value not in its field's form or while rows remain to be read.
     std::optional<RowsCheck> rowsAsReadCheck(const QString &sql, const QVariantList &params, bool hold,
                                              bool currentOnly = false, const QStringList &leftOut = {}) const;
+    /// On PostgreSQL, for rows read by a plain statement of one table
+    /// ("select * from <table> where ..."): the statement, to run alone or
+    /// beside others, giving the count of the rows `sql` selects as stored
+    /// and their versions (the writing transaction of each, `xmin`), held
+    /// for update with `hold`; nullopt elsewhere. A version changes with
+    /// every write of a row and never comes back, so versions equal to
+    /// those kept (keepStoredVersions()) tell rows unchanged without a
+    /// value sent.
+    std::optional<RowsCheck> storedVersionsRead(const QString &sql, const QVariantList &params, bool hold) const;
+    /// Keeps the versions a storedVersionsRead() of `sql` gave as the last
+    /// statement of the transaction that wrote the rows held, read after
+    /// that transaction committed: the rows held are those versions. Kept
+    /// till rows are read or written again; nothing is kept when `count`
+    /// is not the number of rows held.
+    /// Knowledge of the stored rows, not of the rows held: const.
+    void keepStoredVersions(const QString &sql, const QVariantList &params, const QVariant &count,
+                            const QVariant &versions) const;
+    /// The check of the rows as read by the versions kept for `sql`
+    /// (storedVersionsRead() with `hold`, matching as RowsCheck does);
+    /// nullopt when none are kept. A mismatch only says a version moved:
+    /// the values may still be those read (storesRowsAsRead()).
+    std::optional<RowsCheck> versionsAsReadCheck(const QString &sql, const QVariantList &params, bool hold,
+                                                 bool currentOnly = false) const;
     /// After the rows held were written and accepted: each takes the form a
     /// read would give it (on PostgreSQL a number rounded to its numeric
     /// column's scale), so the rows held are those stored without a read;

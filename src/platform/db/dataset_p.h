@@ -176,6 +176,14 @@ struct Dataset::Private {
     Values *override = nullptr;
     bool inCalc = false;
     quint64 generation = 0;
+    // The stored versions of the rows held (keepStoredVersions()).
+    struct KeptVersions {
+        QString sql;
+        QVariantList params;
+        qint64 count = 0;
+        QString versions;
+    };
+    std::optional<KeptVersions> keptVersions;
 
     struct LookupCache {
         quint64 generation = ~quint64(0);

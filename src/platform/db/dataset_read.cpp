@@ -777,12 +777,14 @@ bool Dataset::Private::takeRows(RowSource &source, RowStore &in, std::vector<Row
 
 void Dataset::Private::clearRows()
 {
+    keptVersions.reset();
     rows.clear();
     store.reset();
 }
 
 bool Dataset::Private::appendRows(RowSource &source)
 {
+    keptVersions.reset();
     const int n = source.columnCount();
     if (n > int(fields.size()))
         return false;

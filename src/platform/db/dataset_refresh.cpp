@@ -5,6 +5,7 @@
 #include "platform/db/dataset_p.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <algorithm>
@@ -315,6 +316,7 @@ bool Dataset::refreshRows(bool *changed)
     // The rows held go, then the store they were carved from (with `fresh`).
     d->view.clear();
     d->rows.clear();
+    d->keptVersions.reset();
     d->store.swap(fresh->store);
     d->rows = std::move(fresh->rows);
     d->calcAll();
@@ -500,6 +502,51 @@ std::optional<bool> Dataset::storesRowsAsRead(const QString &sql, const QVariant
             if (!sameStored(held[r].value(i), stored[r].value(i)))
                 return false;
     return true;
+}
+
+std::optional<RowsCheck> Dataset::storedVersionsRead(const QString &sql, const QVariantList &params, bool hold) const
+{
+    if (!d->conn || d->conn->engine() != Engine::PostgreSQL)
+        return std::nullopt;
+    // One table's rows, by a condition alone: the versions are its rows'.
+    static const QRegularExpression plain(QStringLiteral(R"(^select \* from ([a-z_][a-z0-9_]*) (where .*)$)"),
+                                          QRegularExpression::CaseInsensitiveOption
+                                              | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression more(QStringLiteral(R"(\b(join|select|order|group|limit|union|offset)\b)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch statement = plain.match(sql.trimmed());
+    if (!statement.hasMatch() || more.match(statement.captured(2)).hasMatch())
+        return std::nullopt;
+    RowsCheck read;
+    read.sql = QStringLiteral("select count(*), string_agg(xmin::text, ',' order by xmin::text) from "
+                              "(select xmin from %1 %2) versions")
+                   .arg(statement.captured(1), heldStatement(statement.captured(2), hold, Engine::PostgreSQL));
+    read.params = params;
+    return read;
+}
+
+void Dataset::keepStoredVersions(const QString &sql, const QVariantList &params, const QVariant &count,
+                                 const QVariant &versions) const
+{
+    d->keptVersions.reset();
+    if (!d->active || d->editing() || hasPendingChanges() || d->morePages
+        || count.toLongLong() != qint64(d->rows.size()))
+        return;
+    d->keptVersions = Private::KeptVersions{sql, params, count.toLongLong(), versions.toString()};
+}
+
+std::optional<RowsCheck> Dataset::versionsAsReadCheck(const QString &sql, const QVariantList &params, bool hold,
+                                                      bool currentOnly) const
+{
+    const auto &kept = d->keptVersions;
+    if (!kept || kept->sql != sql || kept->params != params || (currentOnly && kept->count != 1))
+        return std::nullopt;
+    std::optional<RowsCheck> check = storedVersionsRead(sql, params, hold);
+    if (check) {
+        check->count = kept->count;
+        check->digest = kept->versions;
+    }
+    return check;
 }
 
 bool Dataset::takeStoredForm()

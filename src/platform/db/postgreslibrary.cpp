@@ -8,6 +8,22 @@ namespace {
 
 // libpq's functions, resolved in the library the Qt driver has loaded for
 // its sessions: opening it again only finds it.
+// Optional: without them each statement goes on its own.
+bool resolvePipeline(void *library, PostgresLibrary &pq)
+{
+    PostgresLibrary pipeline;
+    if (qsys::resolveFunction(library, "PQenterPipelineMode", &pipeline.enterPipelineMode)
+        && qsys::resolveFunction(library, "PQexitPipelineMode", &pipeline.exitPipelineMode)
+        && qsys::resolveFunction(library, "PQpipelineSync", &pipeline.pipelineSync)
+        && qsys::resolveFunction(library, "PQsendQueryPrepared", &pipeline.sendQueryPrepared)) {
+        pq.enterPipelineMode = pipeline.enterPipelineMode;
+        pq.exitPipelineMode = pipeline.exitPipelineMode;
+        pq.pipelineSync = pipeline.pipelineSync;
+        pq.sendQueryPrepared = pipeline.sendQueryPrepared;
+    }
+    return true;
+}
+
 bool resolveLibpq(void *library, PostgresLibrary &pq)
 {
     return qsys::resolveFunction(library, "PQprepare", &pq.prepare)
@@ -35,7 +51,7 @@ bool resolveLibpq(void *library, PostgresLibrary &pq)
            && qsys::resolveFunction(library, "PQftype", &pq.ftype) && qsys::resolveFunction(library, "PQfmod", &pq.fmod)
            && qsys::resolveFunction(library, "PQfname", &pq.fname)
            && qsys::resolveFunction(library, "PQunescapeBytea", &pq.unescapeBytea)
-           && qsys::resolveFunction(library, "PQfreemem", &pq.freemem);
+           && qsys::resolveFunction(library, "PQfreemem", &pq.freemem) && resolvePipeline(library, pq);
 }
 
 } // namespace

@@ -42,6 +42,12 @@ struct PostgresLibrary {
     decltype(&::PQfname) fname = nullptr;
     decltype(&::PQunescapeBytea) unescapeBytea = nullptr;
     decltype(&::PQfreemem) freemem = nullptr;
+    // Statements sent together (libpq 14 and later); null where the
+    // library has none.
+    decltype(&::PQenterPipelineMode) enterPipelineMode = nullptr;
+    decltype(&::PQexitPipelineMode) exitPipelineMode = nullptr;
+    decltype(&::PQpipelineSync) pipelineSync = nullptr;
+    decltype(&::PQsendQueryPrepared) sendQueryPrepared = nullptr;
 };
 
 /// libpq's functions; null when the library or one of them cannot be had.

@@ -236,41 +236,179 @@ ServerStatements::Outcome ServerStatements::run(const QString &sql, const QVaria
         freeLetGo();
     const int n = int(values.size());
     pg_result *result = nullptr;
-    auto kept = keep ? m_kept.find(sql) : m_kept.end();
-    if (kept == m_kept.end()) {
+    if (!keep) {
         int count = 0;
         const QByteArray text = numberedPlaceholders(sql, &count);
         if (text.isEmpty() || count != n)
             return Outcome::NotTaken;
-        if (!keep) {
-            result = m_pq->execParams(m_conn, text.constData(), n, nullptr, m_pointers.data(), m_lengths.data(),
-                                      m_formats.data(), 0);
-        } else {
-            static QAtomicInteger<quint64> counter;
-            const QByteArray name = "qdb_" + QByteArray::number(counter.fetchAndAddOrdered(1) + 1);
-            pg_result *made = m_pq->prepare(m_conn, name.constData(), text.constData(), n, nullptr);
-            if (m_pq->resultStatus(made) != PGRES_COMMAND_OK) {
-                fail(made);
-                return Outcome::Failed;
-            }
-            clear(made);
-            if (m_kept.size() >= kKeptStatements) {
-                auto oldest = m_kept.begin();
-                for (auto k = m_kept.begin(); k != m_kept.end(); ++k)
-                    if (k->used < oldest->used)
-                        oldest = k;
-                m_letGo << oldest->name;
-                m_kept.erase(oldest);
-            }
-            kept = m_kept.insert(sql, Kept{name, 0});
-        }
-    }
-    if (kept != m_kept.end()) {
-        kept->used = ++m_tick;
-        result = m_pq->execPrepared(m_conn, kept->name.constData(), n, m_pointers.data(), m_lengths.data(),
-                                    m_formats.data(), 0);
+        result = m_pq->execParams(m_conn, text.constData(), n, nullptr, m_pointers.data(), m_lengths.data(),
+                                  m_formats.data(), 0);
+    } else {
+        bool taken = true;
+        const QByteArray name = keptName(sql, n, &taken);
+        if (name.isEmpty())
+            return taken ? Outcome::Failed : Outcome::NotTaken;
+        result =
+            m_pq->execPrepared(m_conn, name.constData(), n, m_pointers.data(), m_lengths.data(), m_formats.data(), 0);
     }
     return finish(result, firstColumn);
+}
+
+QByteArray ServerStatements::keptName(const QString &sql, int values, bool *taken)
+{
+    *taken = true;
+    auto kept = m_kept.find(sql);
+    if (kept == m_kept.end()) {
+        int count = 0;
+        const QByteArray text = numberedPlaceholders(sql, &count);
+        if (text.isEmpty() || count != values) {
+            *taken = false;
+            return {};
+        }
+        static QAtomicInteger<quint64> counter;
+        const QByteArray name = "qdb_" + QByteArray::number(counter.fetchAndAddOrdered(1) + 1);
+        pg_result *made = m_pq->prepare(m_conn, name.constData(), text.constData(), values, nullptr);
+        if (m_pq->resultStatus(made) != PGRES_COMMAND_OK) {
+            fail(made);
+            return {};
+        }
+        clear(made);
+        if (m_kept.size() >= kKeptStatements) {
+            auto oldest = m_kept.begin();
+            for (auto k = m_kept.begin(); k != m_kept.end(); ++k)
+                if (k->used < oldest->used)
+                    oldest = k;
+            m_letGo << oldest->name;
+            m_kept.erase(oldest);
+        }
+        kept = m_kept.insert(sql, Kept{name, 0});
+    }
+    kept->used = ++m_tick;
+    return kept->name;
+}
+
+ServerStatements::Outcome ServerStatements::pipeline(const std::vector<Step> &steps, size_t readAt,
+                                                     std::vector<QVariantList> *rows)
+{
+    m_failedStep = 0;
+    if (!m_conn || !m_pq->enterPipelineMode || steps.empty())
+        return Outcome::NotTaken;
+    takeLastWord();
+    if (!idle())
+        return Outcome::NotTaken;
+    // Each step's text or kept name first: a statement prepared for the
+    // first time goes on its own, before the pipeline.
+    std::vector<QByteArray> texts;
+    for (const Step &step : steps) {
+        if (step.values.size() > 65535)
+            return Outcome::NotTaken;
+        bool taken = true;
+        const int n = int(step.values.size());
+        QByteArray text;
+        if (step.keep) {
+            text = keptName(step.sql, n, &taken);
+        } else {
+            int count = 0;
+            text = numberedPlaceholders(step.sql, &count);
+            taken = !text.isEmpty() && count == n;
+        }
+        if (!taken)
+            return Outcome::NotTaken;
+        if (text.isEmpty())
+            return Outcome::Failed;
+        texts.push_back(text);
+    }
+    for (const Step &step : steps)
+        if (!step.values.isEmpty() && !encode(step.values))
+            return Outcome::NotTaken;
+    if (m_pq->enterPipelineMode(m_conn) != 1)
+        return Outcome::NotTaken;
+    m_failedStep = steps.size();
+    bool sent = true;
+    for (size_t i = 0; sent && i < steps.size(); ++i) {
+        const Step &step = steps[i];
+        const int n = int(step.values.size());
+        if (n > 0)
+            encode(step.values);
+        const char *const *values = n > 0 ? m_pointers.data() : nullptr;
+        const int *lengths = n > 0 ? m_lengths.data() : nullptr;
+        const int *formats = n > 0 ? m_formats.data() : nullptr;
+        sent = step.keep
+                   ? m_pq->sendQueryPrepared(m_conn, texts[i].constData(), n, values, lengths, formats, 0) == 1
+                   : m_pq->sendQueryParams(m_conn, texts[i].constData(), n, nullptr, values, lengths, formats, 0) == 1;
+    }
+    sent = sent && m_pq->pipelineSync(m_conn) == 1;
+    // Every answer is taken, up to the sync, so that the session takes
+    // statements again; the first failure is the one told.
+    bool failed = !sent;
+    if (rows)
+        rows->clear();
+    if (!sent) {
+        fail(nullptr);
+        m_failedStep = 0;
+    }
+    for (size_t i = 0; sent && i < steps.size(); ++i) {
+        // A step's answer: its results (a row at a time where the session
+        // is in single-row mode), then none.
+        bool answered = false;
+        while (pg_result *result = m_pq->getResult(m_conn)) {
+            answered = true;
+            const ExecStatusType status = m_pq->resultStatus(result);
+            if (status == PGRES_PIPELINE_SYNC) { // nothing more came back: a step was lost
+                clear(result);
+                if (!failed) {
+                    fail(nullptr);
+                    m_failedStep = i;
+                }
+                failed = true;
+                sent = false;
+                break;
+            }
+            const bool rowsCame = status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE;
+            if (rowsCame && i == readAt && rows) {
+                const int count = m_pq->ntuples(result), columns = m_pq->nfields(result);
+                for (int r = 0; r < count; ++r) {
+                    QVariantList row;
+                    row.reserve(columns);
+                    for (int c = 0; c < columns; ++c)
+                        row.append(m_pq->getisnull(result, r, c)
+                                       ? QVariant()
+                                       : QVariant(QString::fromUtf8(m_pq->getvalue(result, r, c),
+                                                                    m_pq->getlength(result, r, c))));
+                    rows->push_back(std::move(row));
+                }
+            }
+            if (status != PGRES_COMMAND_OK && !rowsCame && !failed) {
+                failed = true;
+                m_failedStep = i;
+                if (status == PGRES_PIPELINE_ABORTED)
+                    clear(result);
+                else
+                    fail(result);
+                continue;
+            }
+            if (i + 1 == steps.size())
+                m_tag = QByteArray(m_pq->cmdStatus(result));
+            clear(result);
+        }
+        if (!answered && !failed) {
+            fail(nullptr);
+            failed = true;
+            m_failedStep = i;
+        }
+    }
+    // up to the sync's answer
+    while (sent) {
+        pg_result *result = m_pq->getResult(m_conn);
+        if (!result)
+            continue;
+        const bool synced = m_pq->resultStatus(result) == PGRES_PIPELINE_SYNC;
+        clear(result);
+        if (synced)
+            break;
+    }
+    m_pq->exitPipelineMode(m_conn);
+    return failed ? Outcome::Failed : Outcome::Done;
 }
 
 ServerStatements::Outcome ServerStatements::command(const QString &sql)
@@ -282,15 +420,36 @@ ServerStatements::Outcome ServerStatements::command(const QString &sql)
     return finish(result, nullptr);
 }
 
+// A statement the Qt driver has read to its end may leave the server's
+// last word (ready for the next one) unread: that is read here, as the
+// driver reads it before its next statement. Rows it has yet to take stay
+// where they are.
+void ServerStatements::takeLastWord()
+{
+    if (m_conn && m_pq->transactionStatus(m_conn) == PQTRANS_ACTIVE && m_pq->consumeInput(m_conn))
+        m_pq->isBusy(m_conn);
+}
+
+ServerStatements::Status ServerStatements::transactionStatus() const
+{
+    if (!m_conn)
+        return Status::Unknown;
+    switch (m_pq->transactionStatus(m_conn)) {
+    case PQTRANS_IDLE:
+        return Status::Idle;
+    case PQTRANS_INTRANS:
+        return Status::InTransaction;
+    case PQTRANS_INERROR:
+        return Status::Failed;
+    default:
+        return Status::Unknown;
+    }
+}
+
 ServerStatements::Outcome ServerStatements::startRead(const QString &sql, const QVariantList &values)
 {
     endRead();
-    // A statement the Qt driver has read to its end may leave the server's
-    // last word (ready for the next one) unread: that is read here, as the
-    // driver reads it before its next statement. Rows it has yet to take
-    // stay where they are.
-    if (m_conn && m_pq->transactionStatus(m_conn) == PQTRANS_ACTIVE && m_pq->consumeInput(m_conn))
-        m_pq->isBusy(m_conn);
+    takeLastWord();
     if (!idle() || values.size() > 65535 || !encode(values))
         return Outcome::NotTaken;
     int count = 0;

@@ -55,6 +55,26 @@ public:
     /// Runs a statement without values (BEGIN, COMMIT) as it stands.
     Outcome command(const QString &sql);
 
+    /// One statement of pipeline(): kept prepared when `keep`.
+    struct Step {
+        QString sql;
+        QVariantList values;
+        bool keep = false;
+    };
+    /// Runs `steps` in order in one round trip (libpq's pipeline): the
+    /// first to fail stops those after it (Failed, lastError()). The rows
+    /// of step `readAt` are taken into `rows`, each value as the server's
+    /// text (a null as a null); commandTag() is the last step's. NotTaken,
+    /// nothing sent, where the library has no pipeline or a step is not one
+    /// run() takes.
+    Outcome pipeline(const std::vector<Step> &steps, size_t readAt, std::vector<QVariantList> *rows);
+    /// The step of the last pipeline() that failed (steps.size() for none).
+    size_t failedStep() const { return m_failedStep; }
+    /// Where the session stands: no transaction, in one, in one that
+    /// failed, or not known (busy, or no session).
+    enum class Status { Idle, InTransaction, Failed, Unknown };
+    Status transactionStatus() const;
+
     /// Sends the read `sql` (the engine's text with `?` placeholders) with
     /// `values`, not kept prepared: the server sends its rows as it makes
     /// them, taken here one at a time. Done with the first row (or the end)
@@ -88,7 +108,11 @@ private:
     };
 
     bool idle() const;
+    void takeLastWord();
     bool encode(const QVariantList &values);
+    // The name `sql` is kept prepared by, prepared now where it is not;
+    // empty when it failed (Failed) or cannot be (`*taken` false).
+    QByteArray keptName(const QString &sql, int values, bool *taken);
     void freeLetGo();
     Outcome finish(pg_result *result, std::vector<qlonglong> *firstColumn);
     void fail(pg_result *result);
@@ -103,6 +127,7 @@ private:
     QSqlError m_error;
     int m_affected = 0;
     QByteArray m_tag;
+    size_t m_failedStep = 0;
     // The read under way: the result at hand, whether its row is yet to be
     // taken, and whether it failed.
     bool m_reading = false;

@@ -645,6 +645,97 @@ TEST_P(ConnectionTest, ATransactionBegunWithAStatementRunsItFirst)
     EXPECT_EQ(count(), 3);
 }
 
+// A transaction begun with a statement and a read runs the read after the
+// statement (on PostgreSQL in the begin's round trip): its rows are at hand.
+// A failed statement leaves nothing open; a failed read leaves the
+// transaction open but failed, so that nothing of it is written.
+TEST_P(ConnectionTest, ATransactionBegunWithARead)
+{
+    const QString insertFirst = QStringLiteral("insert into note (note_no, amt) values ('first', 2.5)");
+    const QString read = QStringLiteral("select note_no, amt from note where note_no = ?");
+    {
+        qdb::Transaction transaction(conn(), insertFirst, read, {QStringLiteral("first")});
+        ASSERT_TRUE(transaction.firstRead().has_value()) << conn().lastError().toStdString();
+        ASSERT_EQ(transaction.firstRead()->size(), 1U);
+        EXPECT_EQ(transaction.firstRead()->front().value(0).toString(), QStringLiteral("first"));
+        EXPECT_DOUBLE_EQ(transaction.firstRead()->front().value(1).toDouble(), 2.5);
+        ASSERT_TRUE(transaction.commit()) << conn().lastError().toStdString();
+    }
+    EXPECT_EQ(count(), 1);
+    {
+        // the same key again: the statement fails, nothing stays open
+        qdb::Transaction transaction(conn(), insertFirst, read, {QStringLiteral("first")});
+        EXPECT_FALSE(conn().inTransaction());
+        EXPECT_FALSE(transaction.firstRead().has_value());
+        EXPECT_FALSE(transaction.commit());
+    }
+    {
+        qdb::Transaction transaction(conn(), QStringLiteral("insert into note (note_no) values ('second')"),
+                                     QStringLiteral("select * from no_such_table where note_no = ?"),
+                                     {QStringLiteral("second")});
+        EXPECT_TRUE(conn().inTransaction());
+        EXPECT_FALSE(transaction.firstRead().has_value());
+        EXPECT_FALSE(conn().lastError().isEmpty());
+        EXPECT_FALSE(transaction.commit());
+    }
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(count(), 1);
+    ASSERT_TRUE(conn().exec(QStringLiteral("insert into note (note_no) values ('third')")))
+        << conn().lastError().toStdString();
+    EXPECT_EQ(count(), 2);
+}
+
+// A read asked for at the commit runs as the transaction's last statement
+// (on PostgreSQL with the COMMIT): it sees the transaction's own writes and
+// its rows are handed over once committed; a failed read fails the commit
+// and writes nothing; a rollback, or a transaction inside another, drops it.
+TEST_P(ConnectionTest, AReadAtTheCommitSeesTheTransactionsWritesAndFailsItWhenItFails)
+{
+    const QString read = QStringLiteral("select count(*) from note where note_no like ?");
+    std::optional<std::vector<QVariantList>> taken;
+    const auto take = [&taken](const std::vector<QVariantList> &rows) { taken = rows; };
+    {
+        qdb::Transaction transaction(conn());
+        ASSERT_TRUE(conn().exec(QStringLiteral("insert into note (note_no) values ('N1')")));
+        ASSERT_TRUE(conn().readAtCommit(read, {QStringLiteral("N%")}, take));
+        EXPECT_FALSE(taken.has_value());
+        ASSERT_TRUE(transaction.commit()) << conn().lastError().toStdString();
+    }
+    ASSERT_TRUE(taken.has_value());
+    ASSERT_EQ(taken->size(), 1U);
+    EXPECT_EQ(taken->front().value(0).toInt(), 1);
+    EXPECT_EQ(count(), 1);
+
+    taken.reset();
+    {
+        qdb::Transaction transaction(conn());
+        ASSERT_TRUE(conn().exec(QStringLiteral("insert into note (note_no) values ('N2')")));
+        ASSERT_TRUE(conn().readAtCommit(QStringLiteral("select * from no_such_table where note_no = ?"),
+                                        {QStringLiteral("N2")}, take));
+        EXPECT_FALSE(transaction.commit());
+    }
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_FALSE(taken.has_value());
+    EXPECT_EQ(count(), 1);
+
+    {
+        qdb::Transaction transaction(conn());
+        ASSERT_TRUE(conn().readAtCommit(read, {QStringLiteral("N%")}, take));
+        EXPECT_FALSE(conn().readAtCommit(read, {QStringLiteral("N%")}, take)); // one a transaction
+        ASSERT_TRUE(conn().exec(QStringLiteral("insert into note (note_no) values ('N3')")));
+        transaction.rollback();
+    }
+    {
+        qdb::Transaction outer(conn());
+        qdb::Transaction inner(conn());
+        EXPECT_FALSE(conn().readAtCommit(read, {QStringLiteral("N%")}, take));
+        ASSERT_TRUE(inner.commit());
+        ASSERT_TRUE(outer.commit());
+    }
+    EXPECT_FALSE(taken.has_value());
+    EXPECT_EQ(count(), 1);
+}
+
 QUELT_INSTANTIATE_ENGINES(ConnectionTest);
 
 TEST(Connection, MissingFileAndBadServerAreReported)

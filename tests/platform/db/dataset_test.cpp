@@ -1192,6 +1192,93 @@ TEST_P(DatasetTest, WrittenRowsTakeTheFormTheirColumnsKeep)
     }
 }
 
+// On PostgreSQL the rows a dataset wrote keep the versions read as the
+// last statement of the writing transaction: set against them, rows
+// unchanged match, and any write of another clerk since, the same values
+// written again too, does not. A read or write of the rows lets the
+// versions go; a statement of more than one table has none.
+TEST_P(DatasetTest, RowsWrittenKeepTheirVersionsTillAnotherClerkWritesThem)
+{
+    auto &c = db->connection();
+    const std::unique_ptr<qdb::Connection> other = db->connectAgain();
+    const QString sql = QStringLiteral("select * from goods where cnt > ?");
+    const QVariantList params{0};
+    Dataset shown(&c);
+    shown.setSql(sql + QStringLiteral(" order by item_no"));
+    shown.setParams(params);
+    shown.setCachedUpdates(true);
+    ASSERT_TRUE(shown.open());
+    const std::optional<qdb::RowsCheck> read = shown.storedVersionsRead(sql, params, false);
+    if (c.engine() == qdb::Engine::SQLite) {
+        EXPECT_FALSE(read.has_value());
+        return;
+    }
+    ASSERT_TRUE(read.has_value());
+    EXPECT_FALSE(
+        shown.storedVersionsRead(QStringLiteral("select * from goods g join goods h on g.cnt = h.cnt"), {}, false));
+    EXPECT_FALSE(shown.storedVersionsRead(QStringLiteral("select item_no from goods where cnt > ?"), params, false));
+    EXPECT_FALSE(shown.versionsAsReadCheck(sql, params, true).has_value()); // none kept yet
+
+    // Written in a transaction whose commit reads the versions.
+    const auto write = [&] {
+        ASSERT_TRUE(shown.locate(QStringLiteral("item_no"), {QStringLiteral("A01")}));
+        ASSERT_TRUE(shown.edit());
+        shown.fieldByName(QStringLiteral("item_q"))
+            .setValue(shown.fieldByName(QStringLiteral("item_q")).asDouble() + 1);
+        ASSERT_TRUE(shown.post());
+        std::vector<QVariantList> versions;
+        qdb::Transaction transaction(c);
+        ASSERT_TRUE(shown.writeBatch());
+        ASSERT_TRUE(c.readAtCommit(read->sql, read->params,
+                                   [&versions](const std::vector<QVariantList> &rows) { versions = rows; }));
+        ASSERT_TRUE(transaction.commit());
+        shown.acceptBatch();
+        ASSERT_EQ(versions.size(), 1U);
+        shown.keepStoredVersions(sql, params, versions.front().value(0), versions.front().value(1));
+    };
+    const auto matches = [&]() -> std::optional<bool> {
+        const std::optional<qdb::RowsCheck> check = shown.versionsAsReadCheck(sql, params, true);
+        if (!check)
+            return std::nullopt;
+        qdb::Transaction held(c);
+        const std::vector<QVariantList> stored = c.rows(check->sql, check->params);
+        held.rollback();
+        return !stored.empty() && check->matches(stored.front().value(0), stored.front().value(1));
+    };
+    struct Case {
+        const char *name, *change;
+        std::optional<bool> matched;
+        bool readOtherRows; // read again, the rows held are others: none kept
+    } cases[] = {{"nothing", nullptr, true, false},
+                 {"another row of the list", "update goods set item_name = 'pie' where item_no = 'a02'", false, true},
+                 {"the same values again", "update goods set item_q = item_q where item_no = 'A01'", false, false},
+                 {"a row added", "insert into goods values ('C01', 'x', 1, 1)", false, true},
+                 {"a row of the list removed", "delete from goods where item_no = 'B01'", false, true},
+                 {"a row of another list", "update goods set item_name = 'n' where item_no = 'b02'", true, false}};
+    for (const Case &cs : cases) {
+        SCOPED_TRACE(cs.name);
+        write();
+        EXPECT_EQ(matches(), std::optional<bool>(true));
+        if (cs.change) {
+            ASSERT_TRUE(other->exec(QString::fromUtf8(cs.change))) << other->lastError().toStdString();
+        }
+        EXPECT_EQ(matches(), cs.matched);
+        ASSERT_TRUE(shown.refreshRows());
+        EXPECT_EQ(matches(), cs.readOtherRows ? std::nullopt : cs.matched);
+        ASSERT_TRUE(other->exec(QStringLiteral("delete from goods where item_no = 'C01'")));
+        ASSERT_TRUE(other->exec(QStringLiteral("insert into goods select 'B01', '中文品名', -3, 10 where not exists "
+                                               "(select 1 from goods where item_no = 'B01')")));
+        ASSERT_TRUE(shown.refreshRows());
+    }
+    write();
+    ASSERT_TRUE(shown.edit());
+    shown.fieldByName(QStringLiteral("item_name")).setValue(QStringLiteral("typed"));
+    ASSERT_TRUE(shown.post());
+    EXPECT_EQ(matches(), std::optional<bool>(true)); // a change waiting: the rows as read still match
+    ASSERT_TRUE(shown.writeBatch());
+    EXPECT_EQ(matches(), std::nullopt); // written: versions unknown till read at a commit
+}
+
 QUELT_INSTANTIATE_ENGINES(DatasetTest);
 
 TEST(MemoryDataset, DefinedFieldsHoldRows)
