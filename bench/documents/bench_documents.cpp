@@ -355,10 +355,10 @@ struct SaleRounds {
 };
 
 // The save, edit and delete of a sale of `lineCount` lines through the
-// document session (SaleRounds), and beside them, on a connection of its
-// own, the same rounds of the session's floor: the same work without
-// deciding again on what was shown. The two take turns, round by round, so
-// that both see the same machine. Counters: each step's median in ms
+// document session (SaleRounds), and beside them the same rounds of the
+// session's floor: the same work without deciding again on what was shown.
+// The two take turns, round by round, so that both see the same machine,
+// and share one connection, so that both see the same server process. Counters: each step's median in ms
 // (save_ms, edit_ms, delete_ms; floor_*), the ratio of the medians
 // (*_ratio), and the session's first round (first_*, its statements not
 // yet prepared; first_floor_*).
