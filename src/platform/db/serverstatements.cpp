@@ -397,11 +397,14 @@ ServerStatements::Outcome ServerStatements::pipeline(const std::vector<Step> &st
             m_failedStep = i;
         }
     }
-    // up to the sync's answer
-    while (sent) {
+    // Up to the sync's answer; two nones in a row: the session is gone.
+    for (int none = 0; sent && none < 2;) {
         pg_result *result = m_pq->getResult(m_conn);
-        if (!result)
+        if (!result) {
+            ++none;
             continue;
+        }
+        none = 0;
         const bool synced = m_pq->resultStatus(result) == PGRES_PIPELINE_SYNC;
         clear(result);
         if (synced)
