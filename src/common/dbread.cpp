@@ -237,9 +237,10 @@ void WrittenVersions::read(qdb::Connection &connection, const std::vector<ShownL
                                 if (stored.size() != 1)
                                     return;
                                 const QVariantList &row = stored.front();
-                                for (size_t i = 0; i < read.size(); ++i) {
-                                    read[i].count = row.value(qsizetype(2 * i));
-                                    read[i].versions = row.value(qsizetype(2 * i + 1));
+                                qsizetype at = 0;
+                                for (Read &list : read) {
+                                    list.count = row.value(at++);
+                                    list.versions = row.value(at++);
                                 }
                                 m_read = std::move(read);
                             });
