@@ -54,19 +54,14 @@ constexpr int kExportColumns = 28;
 // meanwhile refuses it, nothing written.
 quelt::Result saveShownAsset(qdb::Dataset &assets, const QString &stored)
 {
-    qdb::Transaction transaction(db());
     const QString table = QStringLiteral("fortune");
     const QStringList keyColumns{QStringLiteral("for_no")};
-    quelt::Result saved = quelt::holdAsShown(
-        db(), quelt::storedRecord({table, main_comp, stored}, table, keyColumns, main_comp, {stored}),
-        {quelt::storedRow(assets, table, keyColumns, main_comp, {stored})});
-    if (saved)
-        saved = assets::saveAsset(db(), assets, false);
-    if (saved && !transaction.commit())
-        saved = quelt::Result::refused(db().lastError());
-    if (!saved)
-        transaction.rollback();
-    return saved;
+    return quelt::writeDecided(db(), [&] {
+        const quelt::Result held = quelt::holdAsShown(
+            db(), quelt::storedRecord({table, main_comp, stored}, table, keyColumns, main_comp, {stored}),
+            {quelt::storedRow(assets, table, keyColumns, main_comp, {stored})});
+        return held ? assets::saveAsset(db(), assets, false) : held;
+    });
 }
 
 // Grey for a field the asset's state does not let the user change.

@@ -110,6 +110,21 @@ Result holdAsShown(qdb::Connection &connection, const ShownRecord &record, const
     return hold.decide(connection, ok ? std::optional(std::move(held)) : std::nullopt);
 }
 
+Result writeDecided(qdb::Connection &connection, const std::function<Result()> &decide,
+                    const std::vector<qdb::Dataset *> &datasets)
+{
+    qdb::Transaction transaction(connection);
+    Result written = decide();
+    QString error;
+    if (written && !datasets.empty() && !qdb::updateBatches(connection, datasets, &error))
+        written = Result::refused(error);
+    if (written && !transaction.commit())
+        written = Result::refused(connection.lastError());
+    if (!written)
+        transaction.rollback();
+    return written;
+}
+
 // Each list's check (its versions, or its digest and for one whose stamps
 // are asked a second one over the stamps alone) run with the approver in
 // one statement: after the lock, so that it sees what a writer before

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -102,6 +103,13 @@ ShownList storedRow(const qdb::Dataset &rows, const QString &table, const QStrin
 /// instead, and told by its digest only when one moved).
 Result holdAsShown(qdb::Connection &connection, const ShownRecord &record, std::initializer_list<ShownList> lists);
 Result holdAsShown(qdb::Connection &connection, const ShownRecord &record, const std::vector<ShownList> &lists);
+
+/// A save that decides before it writes, in one transaction: `decide` runs
+/// first (holdAsShown(), as a rule); when it agrees, `datasets` are written
+/// in their order and the transaction commits. At any refusal it rolls back,
+/// nothing written, and the refusal is returned.
+Result writeDecided(qdb::Connection &connection, const std::function<Result()> &decide,
+                    const std::vector<qdb::Dataset *> &datasets = {});
 
 /// holdAsShown() in two halves, for a transaction whose begin runs the
 /// decision's statement in its round trip (qdb::Transaction with a read,

@@ -475,22 +475,20 @@ Result writeComponents(qdb::Dataset &components, const DocKind &kind, const QStr
     // takes, so that another clerk's list written meanwhile is never
     // written over.
     qdb::Connection &db = *components.connection();
-    qdb::Transaction transaction(db);
-    Result written = holdAsShown(db,
-                                 {{kind.headerTable, main_comp, kind.word, number},
-                                  QStringLiteral("select stock_lock from ") + kind.headerTable
-                                      + QStringLiteral(" where stock_type = ? and comp = ? and stock_no = ?"),
-                                  {kind.word, main_comp, number},
-                                  QString()},
-                                 {{&components, components.sql(), components.params()}});
-    if (written && !components.updateBatch())
-        written = Result::refused(components.lastError());
-    if (written && !transaction.commit())
-        written = Result::refused(db.lastError());
-    if (!written) {
-        transaction.rollback();
+    Result written = writeDecided(db,
+                                  [&] {
+                                      return holdAsShown(
+                                          db,
+                                          {{kind.headerTable, main_comp, kind.word, number},
+                                           QStringLiteral("select stock_lock from ") + kind.headerTable
+                                               + QStringLiteral(" where stock_type = ? and comp = ? and stock_no = ?"),
+                                           {kind.word, main_comp, number},
+                                           QString()},
+                                          {{&components, components.sql(), components.params()}});
+                                  },
+                                  {&components});
+    if (!written)
         qui::showDataError(written.message());
-    }
     return written;
 }
 

@@ -344,28 +344,27 @@ void BillOfMaterialsWindow::rollUpCost()
     // they are stored as the window read them (its own unsaved rows aside).
     const QString number = clickedNumber();
     qdb::Connection &conn = Connections::instance()->main;
-    qdb::Transaction transaction(conn);
-    quelt::Result written =
-        quelt::holdAsShown(conn,
-                           quelt::storedRecord({QStringLiteral("item_bom"), main_comp, number}, QStringLiteral("item"),
-                                               {QStringLiteral("item_no")}, main_comp, {number}),
-                           {{&m_components, m_components.sql(), m_components.params()}});
-    if (written) {
+    const quelt::Result written = quelt::writeDecided(conn, [&] {
+        quelt::Result held = quelt::holdAsShown(conn,
+                                                quelt::storedRecord({QStringLiteral("item_bom"), main_comp, number},
+                                                                    QStringLiteral("item"), {QStringLiteral("item_no")},
+                                                                    main_comp, {number}),
+                                                {{&m_components, m_components.sql(), m_components.params()}});
+        if (!held)
+            return held;
         qdb::Field &cost = m_product.fieldByName(QStringLiteral("item_mcost"));
         cost.setReadOnly(false);
         m_product.edit();
         cost.setValue(quelt::roundFmt(main_price_fmt, double(sum)));
         if (!m_product.post()) {
-            written = quelt::Result::refused(m_product.lastError());
+            held = quelt::Result::refused(m_product.lastError());
             m_product.cancel();
         }
         cost.setReadOnly(true);
-    }
-    if (written && !transaction.commit())
-        written = quelt::Result::refused(conn.lastError());
+        return held;
+    });
     if (written)
         return;
-    transaction.rollback();
     // Nothing was written: the product as stored, and the components too
     // when they are no longer as shown.
     readProduct(number);

@@ -244,24 +244,22 @@ void CarrierWindow::save()
     // renumbered: only while they are stored as the window read them.
     qdb::Connection &conn = Connections::instance()->main;
     const QString stored = m_stored.current();
-    qdb::Transaction transaction(conn);
-    quelt::Result written;
-    if (!stored.isEmpty())
-        written = quelt::holdAsShown(conn,
-                                     quelt::storedRecord({QStringLiteral("driver"), main_comp, stored},
-                                                         QStringLiteral("driver"), {QStringLiteral("drive_no")},
-                                                         main_comp, {stored}),
-                                     {{&m_costs, m_costs.sql(), m_costs.params()}});
-    QString error;
-    if (written && !qdb::updateBatches(conn, {&m_costs, &m_carriers}, &error))
-        written = quelt::Result::refused(error);
-    if (written && !transaction.commit())
-        written = quelt::Result::refused(conn.lastError());
+    const quelt::Result written = quelt::writeDecided(
+        conn,
+        [&] {
+            return stored.isEmpty()
+                       ? quelt::Result()
+                       : quelt::holdAsShown(conn,
+                                            quelt::storedRecord({QStringLiteral("driver"), main_comp, stored},
+                                                                QStringLiteral("driver"), {QStringLiteral("drive_no")},
+                                                                main_comp, {stored}),
+                                            {{&m_costs, m_costs.sql(), m_costs.params()}});
+        },
+        {&m_costs, &m_carriers});
     if (written) {
         m_stored.remember();
         loadCosts(); // as stored, under the carrier's number now
     } else {
-        transaction.rollback();
         dataError(written.message());
         if (quelt::refusedAsShownNoMore(written))
             showStored(stored);

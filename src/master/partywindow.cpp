@@ -858,16 +858,10 @@ void PartyWindow::save()
     // A stored party's lists are written from the window's copy, renumbered:
     // only while they are stored as the window read them.
     qdb::Connection &conn = mainConnection();
-    qdb::Transaction transaction(conn);
-    quelt::Result written = isNew ? quelt::Result() : holdShown(number);
-    QString error;
-    if (written && !qdb::updateBatches(conn, {&m_parties, &m_talks, &m_contacts, &m_addresses}, &error))
-        written = quelt::Result::refused(error);
-    if (written && !transaction.commit())
-        written = quelt::Result::refused(conn.lastError());
+    const quelt::Result written = quelt::writeDecided(conn, [&] { return isNew ? quelt::Result() : holdShown(number); },
+                                                      {&m_parties, &m_talks, &m_contacts, &m_addresses});
     m_saving = false;
     if (!written) {
-        transaction.rollback();
         if (quelt::refusedAsShownNoMore(written)) {
             // Nothing was written: the party as stored now, the typing dropped.
             dataError(written.message());

@@ -285,17 +285,8 @@ void PriceSettingWindow::save()
         return;
     }
     qdb::Connection &connection = Connections::instance()->main;
-    quelt::Result written;
-    {
-        qdb::Transaction transaction(connection);
-        written = listPricesAsShown(connection);
-        if (written && !m_products.updateBatch())
-            written = quelt::Result::refused(m_products.lastError());
-        if (written && !transaction.commit())
-            written = quelt::Result::refused(connection.lastError());
-        if (!written)
-            transaction.rollback();
-    }
+    const quelt::Result written =
+        quelt::writeDecided(connection, [&] { return listPricesAsShown(connection); }, {&m_products});
     if (!written) {
         // Another clerk's list price meanwhile: nothing written, the range
         // shown as stored.

@@ -637,15 +637,9 @@ void ProductWindow::save()
     std::erase_if(writes, [](qdb::Dataset *ds) { return !ds->isActive(); });
     // A stored product's lists are written from the window's copy,
     // renumbered: only while they are stored as the window read them.
-    qdb::Transaction transaction(conn);
-    quelt::Result written = m_newProduct ? quelt::Result() : holdShownLists(number);
-    QString error;
-    if (written && !qdb::updateBatches(conn, writes, &error))
-        written = quelt::Result::refused(error);
-    if (written && !transaction.commit())
-        written = quelt::Result::refused(conn.lastError());
+    const quelt::Result written = quelt::writeDecided(
+        conn, [&] { return m_newProduct ? quelt::Result() : holdShownLists(number); }, writes);
     if (!written) {
-        transaction.rollback();
         if (quelt::refusedAsShownNoMore(written)) {
             // Nothing was written: the product as stored now, the typing dropped.
             refuse(written.message());

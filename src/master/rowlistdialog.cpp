@@ -83,15 +83,14 @@ bool RowListDialog::save()
     // before its document is stored and stay after it is deleted): the
     // record's statement answers always, the lock and the list decide.
     qdb::Connection &db = *m_rows.connection();
-    qdb::Transaction transaction(db);
-    quelt::Result written = quelt::holdAsShown(db, quelt::listLock(key), {{&m_rows, m_rows.sql(), m_rows.params()}});
-    if (written && !m_rows.updateBatch())
-        written = quelt::Result::refused(m_rows.lastError());
-    if (written && !transaction.commit())
-        written = quelt::Result::refused(db.lastError());
+    quelt::Result written = quelt::writeDecided(
+        db,
+        [&] {
+            return quelt::holdAsShown(db, quelt::listLock(key), {{&m_rows, m_rows.sql(), m_rows.params()}});
+        },
+        {&m_rows});
     if (written)
         return true;
-    transaction.rollback();
     if (quelt::refusedAsShownNoMore(written)) {
         // Nothing written: the list as stored now, the typing dropped.
         m_rows.cancelBatch();

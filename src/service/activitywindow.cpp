@@ -441,27 +441,22 @@ bool ActivityWindow::writeList(qdb::Dataset &list,
     const QVariantList shown = list.params(); // company and activity number first
     const QString comp = shown.value(0).toString();
     const QString number = shown.value(1).toString();
-    quelt::Result written;
-    {
-        qdb::Transaction transaction(db);
-        // A list read before its new activity had a number holds no stored
-        // rows of any activity: nothing to set it against.
-        if (!number.isEmpty()) {
+    const quelt::Result written = quelt::writeDecided(
+        db,
+        [&] {
+            // A list read before its new activity had a number holds no
+            // stored rows of any activity: nothing to set it against.
+            if (number.isEmpty())
+                return quelt::Result();
             const QStringList lockName{QStringLiteral("active_m"), comp, number};
-            written = quelt::holdAsShown(db,
-                                         m_given.contains(number)
-                                             ? quelt::listLock(lockName)
-                                             : quelt::storedRecord(lockName, QStringLiteral("active_m"),
-                                                                   {QStringLiteral("act_no")}, comp, {number}),
-                                         {{&list, list.sql(), shown}});
-        }
-        if (written && !list.updateBatch())
-            written = quelt::Result::refused(list.lastError());
-        if (written && !transaction.commit())
-            written = quelt::Result::refused(db.lastError());
-        if (!written)
-            transaction.rollback();
-    }
+            return quelt::holdAsShown(db,
+                                      m_given.contains(number)
+                                          ? quelt::listLock(lockName)
+                                          : quelt::storedRecord(lockName, QStringLiteral("active_m"),
+                                                                {QStringLiteral("act_no")}, comp, {number}),
+                                      {{&list, list.sql(), shown}});
+        },
+        {&list});
     dataError(written);
     if (quelt::refusedAsShownNoMore(written)) {
         // The edits go: the list is shown as stored now.

@@ -251,17 +251,10 @@ void EntertainmentExpenseWindow::deleteRecord()
         return;
     qdb::Connection &db = *m_expenses.connection();
     const QString stored = m_storedNumbers.current();
-    quelt::Result removed;
-    {
-        qdb::Transaction transaction(db);
-        removed = holdCurrentAsShown(db);
-        if (removed)
-            removed = quelt::removeAtOnce(m_expenses);
-        if (removed && !transaction.commit())
-            removed = quelt::Result::refused(db.lastError());
-        if (!removed)
-            transaction.rollback();
-    }
+    const quelt::Result removed = quelt::writeDecided(db, [&] {
+        quelt::Result held = holdCurrentAsShown(db);
+        return held ? quelt::removeAtOnce(m_expenses) : held;
+    });
     dataError(removed);
     if (quelt::refusedAsShownNoMore(removed)) {
         m_given.clear();

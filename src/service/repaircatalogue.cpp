@@ -111,18 +111,12 @@ Result RepairCatalogue::writePending()
     // are first decided on as they were read. The company's catalogue has
     // no stored row of its own to be gone: the record's statement answers
     // always, the lock and the list decide.
-    Result written;
-    {
-        qdb::Transaction transaction(m_db);
-        written = holdAsShown(m_db, listLock({QStringLiteral("service_list"), main_comp}),
-                              {{&m_rows, m_rows.sql(), m_rows.params()}});
-        if (written && !m_rows.updateBatch())
-            written = Result::refused(m_rows.lastError());
-        if (written && !transaction.commit())
-            written = Result::refused(m_db.lastError());
-        if (!written)
-            transaction.rollback();
-    }
+    Result written = writeDecided(m_db,
+                                  [this] {
+                                      return holdAsShown(m_db, listLock({QStringLiteral("service_list"), main_comp}),
+                                                         {{&m_rows, m_rows.sql(), m_rows.params()}});
+                                  },
+                                  {&m_rows});
     // No longer as shown: the edits go and the list is read again.
     if (refusedAsShownNoMore(written)) {
         m_rows.cancelBatch();
