@@ -770,28 +770,37 @@ Result SettlementSession::checkStillFits(const QString &number)
                                             text(m_header, "acct_cuery"), takenUp, main_amt_fmt);
         !left)
         return left;
-    return m_new ? Result() : holdShown(number, false);
+    return m_new ? Result() : holdShown(number, Change::Save);
 }
 
-// Inside a save's or delete's transaction: the stored settlement's lock
-// taken and its header held, then its header and five lists set against
-// the stored rows as the window read them. Deleted meanwhile, approved
-// meanwhile ("已審核不可以存檔!" / "已審核不可以刪除!") or no longer stored as
-// read ("資料已被其他使用者修改，請重新查詢！") refuses. The header's amounts
-// are worked out from the rows shown, so they are those of the rows stored.
-// A save passes over the voucher number a transfer stamps on the header
-// (the window neither edits it nor works a figure from it, and the save
-// keeps the stored one); a delete, whose question depends on it, does not.
-Result SettlementSession::holdShown(const QString &number, bool deleting) const
+// Inside a save's, delete's or approval's transaction: the stored
+// settlement's lock taken and its header held, then its header and five
+// lists set against the stored rows as the window read them. Deleted
+// meanwhile, approved meanwhile ("已審核不可以存檔!" / "已審核不可以刪除!"; an
+// approval or its withdrawal sees the approver as part of the header) or no
+// longer stored as read ("資料已被其他使用者修改，請重新查詢！") refuses. The
+// header's amounts are worked out from the rows shown, so they are those of
+// the rows stored. A save or approval passes over the voucher number a
+// transfer stamps on the header (the window neither edits it nor works a
+// figure from it, and the write keeps the stored one; `stampsMoved` tells
+// whether it moved); a delete, whose question depends on it, does not.
+Result SettlementSession::holdShown(const QString &number, Change change, bool *stampsMoved) const
 {
     const QVariantList key{main_comp, m_side, number};
     const QString where = QStringLiteral(" from acct_m where comp = ? and acct_type = ? and acct_no = ?");
+    const bool deleting = change == Change::Delete;
     const ShownRecord record{{QStringLiteral("acct_m"), main_comp, m_side, number},
                              QStringLiteral("select acct_lock") + where,
                              key,
-                             deleting ? QStringLiteral("已審核不可以刪除!") : QStringLiteral("已審核不可以存檔!")};
-    const ShownList header{&m_header, QStringLiteral("select *") + where, key, true,
-                           deleting ? QStringList() : QStringList{QStringLiteral("finc_no")}};
+                             change == Change::Approval ? QString()
+                             : deleting                 ? QStringLiteral("已審核不可以刪除!")
+                                                        : QStringLiteral("已審核不可以存檔!")};
+    const ShownList header{&m_header,
+                           QStringLiteral("select *") + where,
+                           key,
+                           true,
+                           deleting ? QStringList() : QStringList{QStringLiteral("finc_no")},
+                           stampsMoved};
     const auto own = [](const qdb::Dataset &rows) { return ShownList{&rows, rows.sql(), rows.params()}; };
     return holdAsShown(m_db, record,
                        {header, own(m_documents), own(m_cheques), own(m_remittances), own(m_overPaid), own(m_takenUp)});
@@ -804,7 +813,7 @@ Result SettlementSession::remove()
     const int row = m_header.recNo();
     const QString shown = number();
     if (Result removed = removeSettlement(m_db, main_comp, m_side, shown, main_user_name, today(), main_amt_fmt,
-                                          [this, &shown] { return holdShown(shown, true); });
+                                          [this, &shown] { return holdShown(shown, Change::Delete); });
         !removed) {
         if (refusedAsShownNoMore(removed))
             cancel();
@@ -831,19 +840,35 @@ void SettlementSession::cancel()
 
 // ---------------------------------------------------------------- review lock
 
+// The settlement approved or withdrawn is the one shown: one another clerk
+// saved, approved, withdrew or deleted meanwhile is refused, nothing
+// written, and shown as stored instead.
 Result SettlementSession::setLock(const QString &user, const QString &date)
 {
     if (!hasSettlement() || isNew() || hasPendingWork())
         return Result::refused(QString());
+    const QString shown = number();
+    qdb::Transaction transaction(m_db);
+    bool stampsMoved = false;
+    if (Result held = holdShown(shown, Change::Approval, &stampsMoved); !held) {
+        transaction.rollback();
+        if (refusedAsShownNoMore(held))
+            cancel();
+        return held;
+    }
     if (!m_header.edit())
         return Result::refused(m_header.lastError());
     set(m_header, "acct_lock", user);
     set(m_header, "acct_locktime", date);
-    if (!m_header.post() || !m_header.updateBatch()) {
-        const QString error = m_header.lastError();
+    if (!m_header.post() || !m_header.updateBatch() || !transaction.commit()) {
+        const QString error = m_header.lastError().isEmpty() ? m_db.lastError() : m_header.lastError();
+        transaction.rollback();
         m_header.cancelBatch();
         return Result::refused(error);
     }
+    // A voucher stamped meanwhile, left as stored, is shown as stored.
+    if (stampsMoved)
+        openList(shown);
     return {};
 }
 

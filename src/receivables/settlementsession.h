@@ -163,7 +163,8 @@ private:
     Result checkListLengths();
     Result writeSettlement(const QString &number);
     Result checkStillFits(const QString &number);
-    Result holdShown(const QString &number, bool deleting) const;
+    enum class Change { Save, Delete, Approval };
+    Result holdShown(const QString &number, Change change, bool *stampsMoved = nullptr) const;
     Result setLock(const QString &user, const QString &date);
     std::vector<qdb::Dataset *> rowLists();
 

@@ -428,6 +428,111 @@ TEST_P(SettlementClerksTest, ASaveFromAnOlderScreenIsRefusedAndShowsTheStoredSet
     }
 }
 
+// A stored settlement of 300 cash shown to A and B (approved, for 解瑣). A
+// saves cash 100 and a cheque of 200, committed before B's press or while it
+// decides, approves it, or withdraws it and saves; B, still showing what was
+// stored before, presses 審核 or 解瑣: refused, nothing written, and B then
+// shows the stored settlement; 審核 pressed again goes through. A voucher
+// stamped meanwhile is no change of what B shows: approved, the stamp kept.
+TEST_P(SettlementClerksTest, AnApprovalFromAnOlderScreenIsRefusedAndShowsTheStoredSettlement)
+{
+    enum class Meanwhile { Saved, Approved, WithdrawnAndSaved, Transferred };
+    const struct Case {
+        const char *name;
+        bool withdrawing; // both show it approved; B presses 解瑣
+        Meanwhile meanwhile;
+        bool whileDeciding;
+        bool refused;
+    } cases[] = {
+        {"審核 after a save", false, Meanwhile::Saved, false, true},
+        {"審核 while a save commits", false, Meanwhile::Saved, true, true},
+        {"審核 after an approval", false, Meanwhile::Approved, false, true},
+        {"解瑣 after a withdrawal and a save", true, Meanwhile::WithdrawnAndSaved, false, true},
+        {"審核 after a voucher's stamp", false, Meanwhile::Transferred, false, false},
+    };
+    const std::string asStored = "300 0 0 300 300 | cheques  | remittances ";
+    const std::string asSaved = "100 200 0 300 300 | cheques 200 | remittances ";
+    const QString sideName = S("應收");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from acct_check"));
+        exec(QStringLiteral("delete from acct_stock"));
+        exec(QStringLiteral("delete from acct_m"));
+        exec(QStringLiteral("update stock_m set stock_re = 0, stock_re2 = 0, stock_ar = stock_acct"));
+        QString number;
+        {
+            auto first = settle(db(), QStringLiteral("300"));
+            ASSERT_TRUE(first->save().result);
+            number = first->number();
+            if (c.withdrawing) {
+                ASSERT_TRUE(first->approve());
+            }
+        }
+        std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+        SettlementSession a(*other, sideName);
+        SettlementSession b(db(), sideName);
+        ASSERT_TRUE(a.openList(number));
+        ASSERT_TRUE(b.openList(number));
+        ASSERT_EQ(b.isApproved(), c.withdrawing);
+        const auto saveChange = [&](SettlementSession &s) {
+            type(s, QStringLiteral("100"), QStringLiteral("200"), {});
+            const Outcome saved = save(s);
+            EXPECT_TRUE(saved.saved) << saved.message.toStdString();
+        };
+        const auto press = [&] { return c.withdrawing ? b.withdrawApproval() : b.approve(); };
+        Result pressed;
+        if (c.whileDeciding) {
+            qtest::whileAnotherHoldsWrites(
+                *m_db,
+                [&](qdb::Connection &theirs) {
+                    SettlementSession late(theirs, sideName);
+                    ASSERT_TRUE(late.openList(number));
+                    saveChange(late);
+                },
+                [&] { pressed = press(); });
+        } else {
+            switch (c.meanwhile) {
+            case Meanwhile::Saved:
+                saveChange(a);
+                break;
+            case Meanwhile::Approved:
+                ASSERT_TRUE(a.approve());
+                break;
+            case Meanwhile::WithdrawnAndSaved:
+                ASSERT_TRUE(a.withdrawApproval());
+                saveChange(a);
+                break;
+            case Meanwhile::Transferred:
+                transfer(number, sideName);
+                break;
+            }
+            pressed = press();
+        }
+        const bool approvedAfter = c.meanwhile == Meanwhile::Approved || (!c.refused && !c.withdrawing);
+        const std::string left =
+            c.meanwhile == Meanwhile::Saved || c.meanwhile == Meanwhile::WithdrawnAndSaved ? asSaved : asStored;
+        EXPECT_EQ(pressed.ok(), !c.refused) << pressed.message().toStdString();
+        EXPECT_EQ(pressed.message().toStdString(), c.refused ? kChangedMeanwhile.toStdString() : std::string());
+        EXPECT_EQ(stored(number, sideName), left);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from acct_m where coalesce(acct_lock, '') <> ''")),
+                  approvedAfter ? 1 : 0);
+        EXPECT_DOUBLE_EQ(saleOpen(), 700);
+        // B shows the settlement as stored, its stamp too.
+        EXPECT_EQ(b.number().toStdString(), number.toStdString());
+        EXPECT_EQ(shown(b), left);
+        EXPECT_EQ(b.isApproved(), approvedAfter);
+        EXPECT_EQ(b.header().fieldByName(QStringLiteral("finc_no")).asString().toStdString(),
+                  voucherOf(number, sideName));
+        EXPECT_FALSE(b.hasPendingWork());
+        if (!c.refused || approvedAfter || c.withdrawing)
+            continue; // the window offers no second press
+        const Result again = b.approve();
+        EXPECT_TRUE(again.ok()) << again.message().toStdString();
+        EXPECT_EQ(count(QStringLiteral("select count(*) from acct_m where coalesce(acct_lock, '') <> ''")), 1);
+        EXPECT_EQ(stored(number, sideName), left);
+    }
+}
+
 // B deletes a stored settlement that A changed, approved, turned into a
 // voucher or deleted since B's screen showed it: refused, the settlement as
 // A left it, and B then shows it (gone: the last); deleted again from there
