@@ -120,8 +120,18 @@ void runSaveAndPost(benchmark::State &state, bool pg)
                   : quelt::Expected<QString>(lines.result());
         const auto between = Clock::now();
         quelt::Result done = saved.result();
-        if (done)
-            done = assets::writeSlipApproval(conn, kComp, *saved, QStringLiteral("測試"), QStringLiteral("2024/05/17"));
+        if (done) {
+            // Reviewed as the window shows the slip.
+            qdb::Dataset slips(&conn), shownLines(&conn);
+            done = assets::openSlips(slips, kComp);
+            if (done && !slips.locate(QStringLiteral("brlist_no"), {*saved}))
+                done = quelt::Result::refused(QStringLiteral("沒有折舊資料!"));
+            if (done)
+                done = assets::openSlipLines(shownLines, kComp, *saved);
+            if (done)
+                done = assets::writeSlipApproval(conn, kComp, *saved, QStringLiteral("測試"),
+                                                 QStringLiteral("2024/05/17"), slips, shownLines);
+        }
         if (done)
             done =
                 assets::postVoucher(conn, kComp, *saved, QStringLiteral("測試"), QStringLiteral("2024/05/17")).result();

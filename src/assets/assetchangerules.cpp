@@ -188,14 +188,30 @@ Result deleteChange(qdb::Connection &connection, const QString &comp, const QStr
     return {};
 }
 
-Result writeChangeApproval(qdb::Connection &connection, const QString &comp, const QString &number, const QString &by,
-                           const QString &on)
+Result writeShownSlipApproval(qdb::Connection &connection, const QString &table, const QString &numberColumn,
+                              const QString &comp, const QString &number, const QString &by, const QString &on,
+                              const qdb::Dataset &slips)
 {
-    if (!connection.exec(
-            QStringLiteral("update for_change set for_lock = ?, for_locktime = ? where comp = ? and change_no = ?"),
-            {by, on, comp, number}))
-        return refusedWithError(connection);
-    return {};
+    const QStringList key{numberColumn};
+    return writeDecided(connection, [&]() -> Result {
+        // The slip's row held (as its memo save and delete hold it) and set
+        // against the row the window shows.
+        const ShownRecord slip = storedRecord({table, comp, number}, table, key, comp, {number});
+        if (Result held = holdAsShown(connection, slip, {storedRow(slips, table, key, comp, {number})}); !held)
+            return held;
+        if (!connection.exec(QStringLiteral("update %1 set for_lock = ?, for_locktime = ? where comp = ? and %2 = ?")
+                                 .arg(table, numberColumn),
+                             {by, on, comp, number}))
+            return refusedWithError(connection);
+        return {};
+    });
+}
+
+Result writeChangeApproval(qdb::Connection &connection, const QString &comp, const QString &number, const QString &by,
+                           const QString &on, const qdb::Dataset &slips)
+{
+    return writeShownSlipApproval(connection, QStringLiteral("for_change"), QStringLiteral("change_no"), comp, number,
+                                  by, on, slips);
 }
 
 Result openChangeSlips(qdb::Dataset &slips, const QString &comp, const QString &text)

@@ -82,9 +82,19 @@ Result saveChangeMemo(qdb::Connection &connection, const QString &comp, const QS
 /// a slip that is not its asset's latest ("不是最後一筆不可刪除!").
 Result deleteChange(qdb::Connection &connection, const QString &comp, const QString &number);
 
-/// Stamps slip `number` as reviewed by `by` on `on` (both empty: withdrawn).
+/// Stamps slip `number` of `table` (for_change, for_re; numbered by
+/// `numberColumn`) as reviewed by `by` on `on` (both empty: withdrawn), in
+/// one transaction that holds the slip's row and decides on it as the
+/// current row of `slips` shows it: one changed, reviewed or withdrawn
+/// meanwhile is refused with "資料已被其他使用者修改，請重新查詢！", one
+/// deleted with "資料已被其他使用者刪除，請重新查詢！"; nothing is written then.
+Result writeShownSlipApproval(qdb::Connection &connection, const QString &table, const QString &numberColumn,
+                              const QString &comp, const QString &number, const QString &by, const QString &on,
+                              const qdb::Dataset &slips);
+
+/// writeShownSlipApproval() of change slip `number`.
 Result writeChangeApproval(qdb::Connection &connection, const QString &comp, const QString &number, const QString &by,
-                           const QString &on);
+                           const QString &on, const qdb::Dataset &slips);
 
 /// The company's slips, newest number first; with `text` only those whose
 /// number, date, asset, name or after-values contain it (literally).

@@ -166,7 +166,7 @@ quelt::Result AssetChangeWindow::deleteSlip(const QString &number)
 
 quelt::Result AssetChangeWindow::writeApproval(const QString &number, const QString &by, const QString &on)
 {
-    return assets::writeChangeApproval(db(), main_comp, number, by, on);
+    return assets::writeChangeApproval(db(), main_comp, number, by, on, slips());
 }
 
 quelt::Result AssetChangeWindow::openPrinted(qdb::Dataset &printed, const QString &number)

@@ -7,6 +7,7 @@
 
 #include "assets/assetpicker.h"
 #include "assets/assetwindowsupport.h"
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "master/listrules.h"
 #include "platform/ui/messages.h"
@@ -275,9 +276,12 @@ void AssetSlipWindow::browseSlips()
 void AssetSlipWindow::stampApproval(const QString &by, const QString &on)
 {
     const QString number = text(m_columns.number);
-    if (number.isEmpty() || !dataError(writeApproval(number, by, on)))
+    if (number.isEmpty())
         return;
-    reopen(number);
+    const quelt::Result written = writeApproval(number, by, on);
+    // Changed, reviewed or deleted by another clerk meanwhile: shown as stored.
+    if (dataError(written) || quelt::refusedAsShownNoMore(written))
+        reopen(number);
 }
 
 void AssetSlipWindow::approve()

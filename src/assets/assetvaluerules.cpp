@@ -223,13 +223,10 @@ Result deleteValueSlip(qdb::Connection &connection, const QString &comp, const Q
 }
 
 Result writeValueApproval(qdb::Connection &connection, const QString &comp, const QString &number, const QString &by,
-                          const QString &on)
+                          const QString &on, const qdb::Dataset &slips)
 {
-    if (!connection.exec(
-            QStringLiteral("update for_re set for_lock = ?, for_locktime = ? where comp = ? and re_no = ?"),
-            {by, on, comp, number}))
-        return refusedWithError(connection);
-    return {};
+    return writeShownSlipApproval(connection, QStringLiteral("for_re"), QStringLiteral("re_no"), comp, number, by, on,
+                                  slips);
 }
 
 Result openValueSlips(qdb::Dataset &slips, const ValueKind &kind, const QString &comp, const QString &text)

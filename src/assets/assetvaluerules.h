@@ -77,9 +77,9 @@ Result saveValueMemo(qdb::Connection &connection, const QString &comp, const QSt
 /// slips of the other kind do not count. One transaction.
 Result deleteValueSlip(qdb::Connection &connection, const QString &comp, const QString &number);
 
-/// Stamps slip `number` as reviewed by `by` on `on` (both empty: withdrawn).
+/// writeShownSlipApproval() of value slip `number`.
 Result writeValueApproval(qdb::Connection &connection, const QString &comp, const QString &number, const QString &by,
-                          const QString &on);
+                          const QString &on, const qdb::Dataset &slips);
 
 /// The company's slips of `kind`, newest number first; with `text` only
 /// those whose number, date, asset, name, custodian, department, state or

@@ -180,7 +180,7 @@ quelt::Result AssetValueSlipWindow::deleteSlip(const QString &number)
 
 quelt::Result AssetValueSlipWindow::writeApproval(const QString &number, const QString &by, const QString &on)
 {
-    return assets::writeValueApproval(db(), main_comp, number, by, on);
+    return assets::writeValueApproval(db(), main_comp, number, by, on, slips());
 }
 
 quelt::Result AssetValueSlipWindow::openPrinted(qdb::Dataset &printed, const QString &number)

@@ -212,19 +212,77 @@ Result writeBack(qdb::Connection &connection, const QString &comp, const QString
     return tx.commit() ? Result() : refusedWithError(connection);
 }
 
-Result saveCorrectedLines(qdb::Connection &connection, const QString &comp, const QString &number, qdb::Dataset &lines)
+namespace {
+
+const QString kVoucherBars = QStringLiteral("請先刪除傳票!");
+
+// Refused while the voucher posted for slip `number` still exists: the
+// register keeps what the voucher booked. The slip's row is held.
+Result checkNoVoucher(qdb::Connection &connection, const QString &comp, const QString &number)
+{
+    const auto slip =
+        readHeldRows(connection, QStringLiteral("select finc_no from for_brlist where comp = ? and brlist_no = ?"),
+                     {comp, number}, kReadFailure);
+    if (!slip)
+        return slip.result();
+    const QString voucher = slip->empty() ? QString() : slip->front().value(0).toString();
+    if (voucher.isEmpty())
+        return {};
+    const auto posted =
+        readRows(connection, QStringLiteral("select count(*) from fincm where comp = ? and finm_no = ?"),
+                 {comp, voucher}, kReadFailure);
+    if (!posted)
+        return posted.result();
+    if (posted->front().value(0).toInt() > 0)
+        return Result::refused(QStringLiteral("已拋轉傳票") + voucher + QStringLiteral("，") + kVoucherBars);
+    return {};
+}
+
+// Inside a write's transaction: the company's depreciation lock taken, the
+// slip's voucher decided on first when `voucherBars` (a correction or a
+// withdrawal), then the slip as the window showed it (its row among
+// `slips`, when given, and its `lines`): reviewed meanwhile refused with
+// `approvedRefusal` (when given), deleted or changed meanwhile in the
+// system's words.
+Result holdShownSlip(qdb::Connection &connection, const QString &comp, const QString &number, const qdb::Dataset *slips,
+                     const qdb::Dataset &lines, const QString &approvedRefusal, bool voucherBars)
+{
+    const QStringList lockName{QStringLiteral("for_brlist"), comp};
+    if (Result locked = lockForSave(connection, lockName); !locked)
+        return locked;
+    if (voucherBars)
+        if (Result free = checkNoVoucher(connection, comp, number); !free)
+            return free;
+    const ShownRecord slip{lockName,
+                           QStringLiteral("select for_lock from for_brlist where comp = ? and brlist_no = ?"),
+                           {comp, number},
+                           approvedRefusal,
+                           true};
+    std::vector<ShownList> shown{ShownList{&lines, lines.sql(), lines.params()}};
+    if (slips)
+        shown.push_back(storedRow(*slips, QStringLiteral("for_brlist"), {QStringLiteral("brlist_no")}, comp, {number}));
+    return holdAsShown(connection, slip, shown);
+}
+
+} // namespace
+
+bool refusedForVoucher(const Result &refusal)
+{
+    return !refusal && refusal.message().startsWith(QStringLiteral("已拋轉傳票"))
+           && refusal.message().endsWith(kVoucherBars);
+}
+
+Result saveCorrectedLines(qdb::Connection &connection, const QString &comp, const QString &number, qdb::Dataset &lines,
+                          const qdb::Dataset *slips)
 {
     if (lines.isEditing() && !lines.post())
         return Result::refused(lines.lastError());
     qdb::Transaction tx(connection);
     // The slip held under the company's depreciation lock and decided on as
-    // the window showed it: reviewed, deleted or its lines corrected by
-    // another clerk meanwhile, nothing is written.
-    const ShownRecord slip{{QStringLiteral("for_brlist"), comp},
-                           QStringLiteral("select for_lock from for_brlist where comp = ? and brlist_no = ?"),
-                           {comp, number},
-                           QStringLiteral("已審核不可以存檔!")};
-    if (Result held = holdAsShown(connection, slip, {ShownList{&lines, lines.sql(), lines.params()}}); !held)
+    // the window showed it: turned into a voucher, reviewed, deleted or its
+    // lines corrected by another clerk meanwhile, nothing is written.
+    if (Result held = holdShownSlip(connection, comp, number, slips, lines, QStringLiteral("已審核不可以存檔!"), true);
+        !held)
         return held;
     if (!lines.updateBatch())
         return Result::refused(lines.lastError());
@@ -235,15 +293,14 @@ Result saveCorrectedLines(qdb::Connection &connection, const QString &comp, cons
 
 Result checkSlipDeletable(qdb::Connection &connection, const QString &comp, const QString &number)
 {
-    const auto slip = readHeldRows(
-        connection, QStringLiteral("select brlist_data, finc_no from for_brlist where comp = ? and brlist_no = ?"),
-        {comp, number}, kReadFailure);
+    const auto slip =
+        readHeldRows(connection, QStringLiteral("select brlist_data from for_brlist where comp = ? and brlist_no = ?"),
+                     {comp, number}, kReadFailure);
     if (!slip)
         return slip.result();
     if (slip->empty())
         return Result::refused(QStringLiteral("沒有折舊資料!"));
     const QString firstMonth = slip->front().value(0).toString();
-    const QString voucher = slip->front().value(1).toString();
     const auto later =
         readRows(connection, QStringLiteral("select count(*) from for_brlist where comp = ? and brlist_data > ?"),
                  {comp, firstMonth}, kReadFailure);
@@ -251,16 +308,7 @@ Result checkSlipDeletable(qdb::Connection &connection, const QString &comp, cons
         return later.result();
     if (later->front().value(0).toInt() > 0)
         return Result::refused(QStringLiteral("不是最後一筆不可刪除!"));
-    if (!voucher.isEmpty()) {
-        const auto posted =
-            readRows(connection, QStringLiteral("select count(*) from fincm where comp = ? and finm_no = ?"),
-                     {comp, voucher}, kReadFailure);
-        if (!posted)
-            return posted.result();
-        if (posted->front().value(0).toInt() > 0)
-            return Result::refused(QStringLiteral("已拋轉傳票") + voucher + QStringLiteral("，請先刪除傳票!"));
-    }
-    return {};
+    return checkNoVoucher(connection, comp, number);
 }
 
 Result deleteSlip(qdb::Connection &connection, const QString &comp, const QString &number)
@@ -370,16 +418,24 @@ Expected<QString> postVoucher(qdb::Connection &connection, const QString &comp, 
     const Result written = session.addVoucher(voucher, nullptr, [&](const QString &voucherNumber) {
         // Claimed only while still without voucher: another clerk may have
         // posted the slip since it was read above.
+        // Claimed only while still reviewed and without voucher: another
+        // clerk may have posted or withdrawn the slip since it was read above.
         if (!connection.exec(QStringLiteral("update for_brlist set finc_no = ? where comp = ? and brlist_no = ? "
-                                            "and (finc_no is null or finc_no = '')"),
+                                            "and (finc_no is null or finc_no = '') and coalesce(for_lock, '') <> ''"),
                              {voucherNumber, comp, number}))
             return refusedWithError(connection);
         if (connection.affectedRows() > 0)
             return Result();
-        const QVariant held = connection.scalar(
-            QStringLiteral("select finc_no from for_brlist where comp = ? and brlist_no = ?"), {comp, number});
-        return Result::refused(held.isValid() ? QStringLiteral("已拋轉傳票 %1!").arg(held.toString())
-                                              : QStringLiteral("沒有折舊資料!"));
+        const auto held =
+            readRows(connection, QStringLiteral("select finc_no from for_brlist where comp = ? and brlist_no = ?"),
+                     {comp, number}, kReadFailure);
+        if (!held)
+            return held.result();
+        if (held->empty())
+            return Result::refused(QStringLiteral("沒有折舊資料!"));
+        const QString stamped = held->front().value(0).toString();
+        return Result::refused(stamped.isEmpty() ? QStringLiteral("尚未審核不可以拋轉!")
+                                                 : QStringLiteral("已拋轉傳票 %1!").arg(stamped));
     });
     if (!written)
         return written;
@@ -387,11 +443,17 @@ Expected<QString> postVoucher(qdb::Connection &connection, const QString &comp, 
 }
 
 Result writeSlipApproval(qdb::Connection &connection, const QString &comp, const QString &number, const QString &by,
-                         const QString &on)
+                         const QString &on, const qdb::Dataset &slips, const qdb::Dataset &lines)
 {
+    qdb::Transaction tx(connection);
+    // Decided on the slip as the window showed it, as its correction is; a
+    // withdrawal also on its voucher.
+    if (Result held = holdShownSlip(connection, comp, number, &slips, lines, QString(), by.isEmpty()); !held)
+        return held;
     if (!connection.exec(
             QStringLiteral("update for_brlist set for_lock = ?, for_locktime = ? where comp = ? and brlist_no = ?"),
-            {by, on, comp, number}))
+            {by, on, comp, number})
+        || !tx.commit())
         return refusedWithError(connection);
     return {};
 }

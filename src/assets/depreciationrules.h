@@ -85,11 +85,17 @@ Result writeBack(qdb::Connection &connection, const QString &comp, const QString
 /// The lines of a saved slip corrected in the grid (amount, periods)
 /// written, and their assets rebuilt, in one transaction that holds the
 /// slip (quelt::holdAsShown under the company's depreciation lock) and
-/// decides on `lines` as read: a slip reviewed meanwhile is refused with
+/// decides on `lines` as read (and on the slip's row among `slips`, the
+/// current one, when given): a slip whose voucher still exists is refused
+/// with "已拋轉傳票<voucher>，請先刪除傳票!", one reviewed meanwhile with
 /// "已審核不可以存檔!", one deleted with "資料已被其他使用者刪除，請重新查詢！",
 /// lines stored otherwise than read with "資料已被其他使用者修改，請重新查詢！";
 /// nothing is written then.
-Result saveCorrectedLines(qdb::Connection &connection, const QString &comp, const QString &number, qdb::Dataset &lines);
+Result saveCorrectedLines(qdb::Connection &connection, const QString &comp, const QString &number, qdb::Dataset &lines,
+                          const qdb::Dataset *slips = nullptr);
+
+/// True for the refusal of a slip whose voucher still exists.
+bool refusedForVoucher(const Result &refusal);
 
 /// The delete guards of slip `number`, in their order (see deleteSlip).
 Result checkSlipDeletable(qdb::Connection &connection, const QString &comp, const QString &number);
@@ -109,9 +115,16 @@ Result deleteSlip(qdb::Connection &connection, const QString &comp, const QStrin
 Expected<QString> postVoucher(qdb::Connection &connection, const QString &comp, const QString &number,
                               const QString &user, const QString &today);
 
-/// Stamps slip `number` as reviewed by `by` on `on` (both empty: withdrawn).
+/// Stamps slip `number` as reviewed by `by` on `on` (both empty: withdrawn),
+/// in one transaction that holds the slip as saveCorrectedLines() does and
+/// decides on it as the window showed it (its row, the current one of
+/// `slips`, and its `lines`): one changed, reviewed or withdrawn meanwhile
+/// is refused with "資料已被其他使用者修改，請重新查詢！", one deleted with
+/// "資料已被其他使用者刪除，請重新查詢！", and a withdrawal while the slip's
+/// voucher still exists with "已拋轉傳票<voucher>，請先刪除傳票!"; nothing is
+/// written then.
 Result writeSlipApproval(qdb::Connection &connection, const QString &comp, const QString &number, const QString &by,
-                         const QString &on);
+                         const QString &on, const qdb::Dataset &slips, const qdb::Dataset &lines);
 /// Empties the voucher number of slip `number` when that voucher was
 /// deleted in the ledger; true when it did.
 Expected<bool> forgetDeletedVoucher(qdb::Connection &connection, const QString &comp, const QString &number);

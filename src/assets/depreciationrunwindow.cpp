@@ -252,7 +252,8 @@ void DepreciationRunWindow::updateActions()
     t->saveButton()->setEnabled((fresh || linesEdited) && !reviewed && r.save);
     t->cancelButton()->setEnabled(fresh || linesEdited);
     t->approveButton()->setEnabled(browsing && !reviewed && r.approve);
-    t->withdrawButton()->setEnabled(browsing && reviewed && r.approve);
+    // A slip with a voucher stays as booked: its voucher goes first.
+    t->withdrawButton()->setEnabled(browsing && reviewed && text("finc_no").isEmpty() && r.approve);
     t->printButton()->setEnabled(browsing && r.print);
     t->previousButton()->setEnabled(!fresh && !linesEdited && active && m_slips.recNo() > 1);
     t->nextButton()->setEnabled(!fresh && !linesEdited && active && m_slips.recNo() < m_slips.recordCount());
@@ -328,11 +329,11 @@ void DepreciationRunWindow::save()
     const QString number = text("brlist_no");
     if (number.isEmpty() || isReviewed())
         return;
-    const quelt::Result saved = assets::saveCorrectedLines(db(), main_comp, number, m_lines);
+    const quelt::Result saved = assets::saveCorrectedLines(db(), main_comp, number, m_lines, &m_slips);
     if (!dataError(saved)) {
-        // Reviewed, corrected or deleted by another clerk meanwhile: the
-        // corrections go and the slip is shown as stored.
-        if (quelt::refusedAsShownNoMore(saved))
+        // Turned into a voucher, reviewed, corrected or deleted by another
+        // clerk meanwhile: the corrections go and the slip is shown as stored.
+        if (quelt::refusedAsShownNoMore(saved) || assets::refusedForVoucher(saved))
             cancelEdits();
         return;
     }
@@ -382,7 +383,9 @@ void DepreciationRunWindow::writeApproval(const QString &by, const QString &on)
     const QString number = text("brlist_no");
     if (isNewSlip() || number.isEmpty())
         return;
-    if (dataError(assets::writeSlipApproval(db(), main_comp, number, by, on)))
+    const quelt::Result written = assets::writeSlipApproval(db(), main_comp, number, by, on, m_slips, m_lines);
+    // Refused as no longer shown, or for its voucher: the slip is shown as stored.
+    if (dataError(written) || quelt::refusedAsShownNoMore(written) || assets::refusedForVoucher(written))
         reopen(number);
 }
 

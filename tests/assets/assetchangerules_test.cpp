@@ -8,11 +8,21 @@
 
 #include "assetfixture.h"
 #include "assets/assetchangerules.h"
+#include "platform/db/dataset.h"
 #include "support/testdb.h"
 
 namespace assets = quelt::assets;
 
 namespace {
+
+/// The review of change slip `number` as a window showing it as stored stamps it.
+quelt::Result approveChange(qdb::Connection &c, const QString &number, const QString &by, const QString &on)
+{
+    qdb::Dataset shown(&c);
+    if (quelt::Result opened = assets::openChangeSlip(shown, kComp, number); !opened)
+        return opened;
+    return assets::writeChangeApproval(c, kComp, number, by, on, shown);
+}
 
 class AssetChangeRulesTest : public AssetTest {
 protected:
@@ -118,13 +128,13 @@ TEST_P(AssetChangeRulesTest, OnlyTheLatestSlipByDateThenNumberIsDeleted)
 TEST_P(AssetChangeRulesTest, AReviewBlocksSaveAndDelete)
 {
     const QString number = save(QStringLiteral("2009/11/02"), QStringLiteral("甲"));
-    ASSERT_TRUE(assets::writeChangeApproval(db(), kComp, number, QStringLiteral("主管"), QStringLiteral("2024/05/17")));
+    ASSERT_TRUE(approveChange(db(), number, QStringLiteral("主管"), QStringLiteral("2024/05/17")));
     EXPECT_EQ(assets::saveChangeMemo(db(), kComp, number, QStringLiteral("x"), QStringLiteral("測試員"),
                                      QStringLiteral("2024/05/17"))
                   .message(),
               QStringLiteral("已審核不可以存檔!"));
     EXPECT_EQ(assets::deleteChange(db(), kComp, number).message(), QStringLiteral("已審核不可以刪除!"));
-    ASSERT_TRUE(assets::writeChangeApproval(db(), kComp, number, QString(), QString()));
+    ASSERT_TRUE(approveChange(db(), number, QString(), QString()));
     EXPECT_TRUE(assets::deleteChange(db(), kComp, number));
 }
 
@@ -143,7 +153,7 @@ TEST_P(AssetChangeRulesTest, AReviewOrDeleteAnotherClerkIsCommittingIsWaitedFor)
         QStringList slips; // for_care0:for_care:for_memo of each slip left
     };
     const auto review = [&](qdb::Connection &other, const QString &slip) {
-        return assets::writeChangeApproval(other, kComp, slip, QStringLiteral("主管"), today);
+        return approveChange(other, slip, QStringLiteral("主管"), today);
     };
     const QString moved = QStringLiteral("王大明:甲:");
     const Case cases[] = {

@@ -9,11 +9,21 @@
 
 #include "assetfixture.h"
 #include "assets/assetvaluerules.h"
+#include "platform/db/dataset.h"
 #include "support/testdb.h"
 
 namespace assets = quelt::assets;
 
 namespace {
+
+/// The review of revaluation slip `number` as a window showing it as stored stamps it.
+quelt::Result approveValue(qdb::Connection &c, const QString &number, const QString &by, const QString &on)
+{
+    qdb::Dataset shown(&c);
+    if (quelt::Result opened = assets::openValueSlip(shown, assets::revaluation(), kComp, number); !opened)
+        return opened;
+    return assets::writeValueApproval(c, kComp, number, by, on, shown);
+}
 
 class AssetValueRulesTest : public AssetTest {
 protected:
@@ -104,7 +114,7 @@ TEST_P(AssetValueRulesTest, OfTwoSlipsOnOneDateOnlyTheLaterGoes)
     const QString first = save(assets::revaluation(), QStringLiteral("2009/11/02"), QStringLiteral("100"));
     const QString second = save(assets::revaluation(), QStringLiteral("2009/11/02"), QStringLiteral("200"));
     EXPECT_EQ(assets::deleteValueSlip(db(), kComp, first).message(), QStringLiteral("不是最後一筆不可刪除!"));
-    ASSERT_TRUE(assets::writeValueApproval(db(), kComp, second, QStringLiteral("主管"), QStringLiteral("2024/05/17")));
+    ASSERT_TRUE(approveValue(db(), second, QStringLiteral("主管"), QStringLiteral("2024/05/17")));
     EXPECT_EQ(assets::deleteValueSlip(db(), kComp, second).message(), QStringLiteral("已審核不可以刪除!"));
     EXPECT_EQ(assets::saveValueMemo(db(), kComp, second, QStringLiteral("x"), QStringLiteral("測試員"),
                                     QStringLiteral("2024/05/17"))
@@ -115,7 +125,7 @@ TEST_P(AssetValueRulesTest, OfTwoSlipsOnOneDateOnlyTheLaterGoes)
     ASSERT_TRUE(assets::saveValueMemo(db(), kComp, first, QStringLiteral("重估"), QStringLiteral("測試員"),
                                       QStringLiteral("2024/05/18")));
     EXPECT_EQ(values(), before);
-    ASSERT_TRUE(assets::writeValueApproval(db(), kComp, second, QString(), QString()));
+    ASSERT_TRUE(approveValue(db(), second, QString(), QString()));
     EXPECT_TRUE(assets::deleteValueSlip(db(), kComp, second));
     EXPECT_EQ(values(), QStringLiteral("2100:0:30100:833:2009/11/02:"));
 }
@@ -137,7 +147,7 @@ TEST_P(AssetValueRulesTest, AReviewOrDeleteAnotherClerkIsCommittingIsWaitedFor)
         QString after;
     };
     const auto review = [&](qdb::Connection &other, const QString &slip) {
-        return assets::writeValueApproval(other, kComp, slip, reviewer, today);
+        return approveValue(other, slip, reviewer, today);
     };
     const Case cases[] = {
         {"reviewed, then deleted", review,

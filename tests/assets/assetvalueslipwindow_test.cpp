@@ -14,6 +14,9 @@
 #include "assets/assetchangewindow.h"
 #include "assets/assetvaluepicker.h"
 #include "assets/assetvalueslipwindow.h"
+#include "assets/assetchangerules.h"
+#include "assets/assetvaluerules.h"
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "platform/report/preview.h"
 #include "shell/windowregistry.h"
@@ -268,6 +271,116 @@ TEST_P(AssetValueSlipWindowTest, AReviewBlocksSaveAndDeleteAndAMemoLeavesTheRegi
     script->answer(QMessageBox::Yes);
     w.toolbar()->deleteButton()->click();
     EXPECT_EQ(registerValues(), QStringLiteral("2100:0:30100:2009/11/02:"));
+}
+
+// A stored change or revaluation slip shown in A's window (reviewed, for
+// 解瑣). Another clerk saves its memo, reviews it, or withdraws it and saves
+// its memo; A, still showing what was stored before, presses 審核 or 解瑣:
+// refused, nothing written, and A's window shows the slip as stored; 審核
+// pressed again goes through.
+TEST_P(AssetValueSlipWindowTest, AnApprovalOfASlipChangedMeanwhileIsRefusedAndShowsItAsStored)
+{
+    using Memo = std::function<quelt::Result(qdb::Connection &, const QString &, const QString &)>;
+    using Review = std::function<quelt::Result(qdb::Connection &, const QString &, const QString &)>;
+    const QString today = QStringLiteral("2024/05/17");
+    const struct Kind {
+        const char *name, *table, *numberColumn, *memoColumn;
+        std::function<std::unique_ptr<AssetSlipWindow>()> open;
+        std::function<void(AssetSlipWindow &)> fill; // the kind's own field of a new slip
+        Memo memo;
+        Review review; // from another clerk's window showing it as stored
+    } kinds[] = {
+        {"change", "for_change", "change_no", "for_memo", [] { return std::make_unique<AssetChangeWindow>(); },
+         [](AssetSlipWindow &w) { static_cast<AssetChangeWindow &>(w).custodianEdit()->setText(QStringLiteral("甲")); },
+         [&](qdb::Connection &c, const QString &slip, const QString &memo) {
+             return assets::saveChangeMemo(c, kComp, slip, memo, QStringLiteral("主管"), today);
+         },
+         [&](qdb::Connection &c, const QString &slip, const QString &by) {
+             qdb::Dataset shown(&c);
+             quelt::Result opened = assets::openChangeSlip(shown, kComp, slip);
+             return opened ? assets::writeChangeApproval(c, kComp, slip, by, by.isEmpty() ? QString() : today, shown)
+                           : opened;
+         }},
+        {"revaluation", "for_re", "re_no", "re_memo",
+         [] { return std::make_unique<AssetValueSlipWindow>(assets::revaluation()); },
+         [](AssetSlipWindow &w) {
+             static_cast<AssetValueSlipWindow &>(w).amountEdit()->setText(QStringLiteral("100"));
+         },
+         [&](qdb::Connection &c, const QString &slip, const QString &memo) {
+             return assets::saveValueMemo(c, kComp, slip, memo, QStringLiteral("主管"), today);
+         },
+         [&](qdb::Connection &c, const QString &slip, const QString &by) {
+             qdb::Dataset shown(&c);
+             quelt::Result opened = assets::openValueSlip(shown, assets::revaluation(), kComp, slip);
+             return opened ? assets::writeValueApproval(c, kComp, slip, by, by.isEmpty() ? QString() : today, shown)
+                           : opened;
+         }},
+    };
+    enum class Meanwhile { MemoSaved, Reviewed, WithdrawnAndMemoSaved };
+    const struct Case {
+        const char *name;
+        bool withdrawing;
+        Meanwhile meanwhile;
+        QString stored; // reviewer:memo after A's press
+    } cases[] = {
+        {"審核 after a memo", false, Meanwhile::MemoSaved, QStringLiteral(":改")},
+        {"審核 after a review", false, Meanwhile::Reviewed, QStringLiteral("主管:")},
+        {"解瑣 after a withdrawal and a memo", true, Meanwhile::WithdrawnAndMemoSaved, QStringLiteral(":改")},
+    };
+    for (const Kind &k : kinds) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(k.name) + " " + c.name);
+            exec(QStringLiteral("delete from ") + QLatin1String(k.table));
+            const std::unique_ptr<AssetSlipWindow> w = k.open();
+            if (w->toolbar()->cancelButton()->isEnabled())
+                w->toolbar()->cancelButton()->click();
+            ASSERT_NO_FATAL_FAILURE(startSlip(*w, QStringLiteral("A1"), QDate(2009, 11, 2)));
+            k.fill(*w);
+            w->toolbar()->saveButton()->click();
+            const QString slip = w->slips().fieldByName(QLatin1String(k.numberColumn)).asString();
+            ASSERT_FALSE(slip.isEmpty()) << lastText().toStdString();
+            if (c.withdrawing)
+                w->toolbar()->approveButton()->click();
+            const auto stored = [&] {
+                return rowTexts(
+                           QStringLiteral("select for_lock, %1 from %2 where %3 = ?")
+                               .arg(QLatin1String(k.memoColumn), QLatin1String(k.table), QLatin1String(k.numberColumn)),
+                           {slip})
+                    .join(u',');
+            };
+            ASSERT_EQ(stored(), c.withdrawing ? QStringLiteral("測試員:") : QStringLiteral(":"));
+            QAbstractButton *press = c.withdrawing ? w->toolbar()->withdrawButton() : w->toolbar()->approveButton();
+            ASSERT_TRUE(press->isEnabled());
+
+            const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+            switch (c.meanwhile) {
+            case Meanwhile::MemoSaved:
+                ASSERT_TRUE(k.memo(*other, slip, QStringLiteral("改")));
+                break;
+            case Meanwhile::Reviewed:
+                ASSERT_TRUE(k.review(*other, slip, QStringLiteral("主管")));
+                break;
+            case Meanwhile::WithdrawnAndMemoSaved:
+                ASSERT_TRUE(k.review(*other, slip, QString()));
+                ASSERT_TRUE(k.memo(*other, slip, QStringLiteral("改")));
+                break;
+            }
+            script->clear();
+            press->click();
+            EXPECT_EQ(lastText(), quelt::kChangedMeanwhile);
+            EXPECT_EQ(stored(), c.stored);
+            // The window shows the slip as stored.
+            const QString reviewer = w->slips().fieldByName(QStringLiteral("for_lock")).asString();
+            EXPECT_EQ(QString(reviewer + QLatin1Char(':') + w->memoEdit()->toPlainText()), c.stored);
+            EXPECT_EQ(w->toolbar()->approveButton()->isEnabled(), reviewer.isEmpty());
+            if (!reviewer.isEmpty())
+                continue;
+            script->clear();
+            w->toolbar()->approveButton()->click();
+            EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+            EXPECT_EQ(stored(), QStringLiteral("測試員:改"));
+        }
+    }
 }
 
 TEST_P(AssetValueSlipWindowTest, TheLookupListsTheKindsSlipsAndThePrintShowsOne)

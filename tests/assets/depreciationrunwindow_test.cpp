@@ -34,6 +34,20 @@ protected:
     {
         return w.slips().fieldByName(QString::fromLatin1(name)).asString();
     }
+    /// Slip `slip` reviewed by `by` (withdrawn: empty) from another clerk's
+    /// window showing it as stored.
+    static quelt::Result review(qdb::Connection &c, const QString &slip, const QString &by)
+    {
+        qdb::Dataset slips(&c), lines(&c);
+        if (quelt::Result opened = assets::openSlips(slips, kComp); !opened)
+            return opened;
+        if (!slips.locate(QStringLiteral("brlist_no"), {slip}))
+            return quelt::Result::refused(QStringLiteral("沒有折舊資料!"));
+        if (quelt::Result opened = assets::openSlipLines(lines, kComp, slip); !opened)
+            return opened;
+        return assets::writeSlipApproval(c, kComp, slip, by, by.isEmpty() ? QString() : QStringLiteral("2024/05/17"),
+                                         slips, lines);
+    }
 };
 
 TEST_P(DepreciationRunWindowTest, RunReviewPostAndTheDeleteRules)
@@ -95,9 +109,16 @@ TEST_P(DepreciationRunWindowTest, RunReviewPostAndTheDeleteRules)
     EXPECT_EQ(lastCaption(), QStringLiteral("資料完成"));
     EXPECT_EQ(field(w, "finc_no"), QStringLiteral("F240517001"));
     EXPECT_TRUE(w.voucherButton()->isEnabled());
-    w.toolbar()->withdrawButton()->click();
-    w.toolbar()->deleteButton()->click();
-    EXPECT_TRUE(lastText().contains(QStringLiteral("請先刪除傳票"))) << lastText().toStdString();
+    EXPECT_FALSE(w.toolbar()->withdrawButton()->isEnabled());
+    EXPECT_FALSE(w.toolbar()->deleteButton()->isEnabled());
+    // A slip stored with its voucher and no review is still not deleted.
+    exec(QStringLiteral("update for_brlist set for_lock = '' where brlist_no = 'B1130801'"));
+    {
+        DepreciationRunWindow again;
+        ASSERT_EQ(field(again, "brlist_no"), QStringLiteral("B1130801"));
+        again.toolbar()->deleteButton()->click();
+        EXPECT_EQ(lastText(), QStringLiteral("已拋轉傳票F240517001，請先刪除傳票!"));
+    }
 
     // Once the voucher is gone, showing the slip frees it, and it goes.
     exec(QStringLiteral("delete from fincd"));
@@ -162,7 +183,7 @@ TEST_P(DepreciationRunWindowTest, ACorrectionOverAnotherClerksReviewOrCorrection
 {
     using Other = std::function<quelt::Result(qdb::Connection &, const QString &)>;
     const Other review = [](qdb::Connection &c, const QString &slip) {
-        return assets::writeSlipApproval(c, kComp, slip, QStringLiteral("主管"), QStringLiteral("2024/05/17"));
+        return DepreciationRunWindowTest::review(c, slip, QStringLiteral("主管"));
     };
     const Other correct = [](qdb::Connection &c, const QString &slip) {
         qdb::Dataset lines(&c);
@@ -246,6 +267,223 @@ TEST_P(DepreciationRunWindowTest, ACorrectionOverAnotherClerksReviewOrCorrection
             EXPECT_EQ(stored(), QStringLiteral("|1:1000|1:143:1000:119000"));
         }
     }
+}
+
+// A's window shows a saved monthly slip (A1: 833), reviewed for 解瑣.
+// Another clerk corrects A1's line to 800, committed before A's press or
+// while it decides, reviews the slip, or withdraws and corrects it; A, still
+// showing what was stored before, presses 審核 or 解瑣: refused, nothing
+// written, and A's window shows the slip as stored; 審核 pressed again goes
+// through.
+TEST_P(DepreciationRunWindowTest, AnApprovalOfASlipChangedMeanwhileIsRefusedAndShowsItAsStored)
+{
+    using Other = std::function<quelt::Result(qdb::Connection &, const QString &)>;
+    const Other correct = [](qdb::Connection &c, const QString &slip) {
+        qdb::Dataset lines(&c);
+        if (quelt::Result opened = assets::openSlipLines(lines, kComp, slip); !opened)
+            return opened;
+        qtest::editRow(lines, 1, QStringLiteral("for_br"), 800);
+        return assets::saveCorrectedLines(c, kComp, slip, lines);
+    };
+    const Other reviewed = [](qdb::Connection &c, const QString &slip) {
+        return review(c, slip, QStringLiteral("主管"));
+    };
+    const Other withdrawnAndCorrected = [&](qdb::Connection &c, const QString &slip) {
+        quelt::Result done = review(c, slip, QString());
+        return done ? correct(c, slip) : done;
+    };
+    const struct {
+        const char *name;
+        bool withdrawing; // A's window shows it reviewed and presses 解瑣
+        Other other;
+        bool whileDeciding;
+        QString stored; // the reviewer and A1's line after A's press
+    } cases[] = {
+        {"審核 after a correction", false, correct, false, QStringLiteral("|800")},
+        {"審核 while a correction commits", false, correct, true, QStringLiteral("|800")},
+        {"審核 after a review", false, reviewed, false, QStringLiteral("主管|833")},
+        {"解瑣 after a withdrawal and a correction", true, withdrawnAndCorrected, false, QStringLiteral("|800")},
+    };
+    const auto stored = [this]() -> QString {
+        return scalar(QStringLiteral("select for_lock from for_brlist")).toString() + QLatin1Char('|')
+               + rowTexts(QStringLiteral("select for_br from for_brlist_item where for_no = 'A1'")).join(u',');
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *table : {"for_brlist_item", "for_brlist", "fortune"})
+            exec(QStringLiteral("delete from ") + QString::fromLatin1(table));
+        ASSERT_TRUE(Asset(QStringLiteral("A1")).store(db()));
+        DepreciationRunWindow w;
+        chooseStyle(w, QStringLiteral("月攤提"));
+        w.runButton()->click();
+        const QString slip = field(w, "brlist_no");
+        if (c.withdrawing)
+            w.toolbar()->approveButton()->click();
+        ASSERT_EQ(stored(), QString((c.withdrawing ? QStringLiteral("測試員") : QString()) + QStringLiteral("|833")));
+        QAbstractButton *press = c.withdrawing ? w.toolbar()->withdrawButton() : w.toolbar()->approveButton();
+        ASSERT_TRUE(press->isEnabled());
+
+        script->clear();
+        if (c.whileDeciding) {
+            (void)whileAnotherCommits([&](qdb::Connection &other) { return c.other(other, slip); },
+                                      [&] {
+                                          press->click();
+                                          return quelt::Result();
+                                      });
+        } else {
+            const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+            ASSERT_TRUE(c.other(*other, slip));
+            press->click();
+        }
+        EXPECT_EQ(lastText(), quelt::kChangedMeanwhile);
+        EXPECT_EQ(stored(), c.stored);
+        // The window shows the slip as stored.
+        EXPECT_EQ(QString(field(w, "for_lock") + QLatin1Char('|')
+                          + w.lines().fieldByName(QStringLiteral("for_br")).asString()),
+                  c.stored);
+        EXPECT_EQ(w.toolbar()->approveButton()->isEnabled(), field(w, "for_lock").isEmpty());
+        if (!field(w, "for_lock").isEmpty())
+            continue;
+        script->clear();
+        w.toolbar()->approveButton()->click();
+        EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+        EXPECT_EQ(stored(), QStringLiteral("測試員|800"));
+    }
+}
+
+// A reviewed slip turned into a voucher by the program keeps its review and
+// its lines: its window offers no 解瑣 and no correction. A window that still
+// shows it without its voucher (another clerk's 拋轉傳票 committed before the
+// press or while it decides) is refused 解瑣 or a correction in the delete's
+// words, nothing written, and then shows the voucher. The voucher, the
+// slip's line and the register agree throughout.
+TEST_P(DepreciationRunWindowTest, ASlipTurnedIntoAVoucherStaysAsBooked)
+{
+    storeAccount(QStringLiteral("6101001"), QStringLiteral("折舊費用"));
+    storeAccount(QStringLiteral("1509001"), QStringLiteral("累計折舊"));
+    const auto storeAsset = [this] {
+        ASSERT_TRUE(Asset(QStringLiteral("A1"))
+                        .set(QStringLiteral("for_acct1"), QStringLiteral("6101001"))
+                        .set(QStringLiteral("for_acct2"), QStringLiteral("1509001"))
+                        .store(db()));
+    };
+    // The voucher's debit, the slip's line and the register's depreciation.
+    const auto booked = [this] {
+        return QStringList{
+            rowTexts(QStringLiteral("select sum(find_dec) from fincd")).join(u','),
+            rowTexts(QStringLiteral("select for_br from for_brlist_item where for_no = 'A1'")).join(u','),
+            rowTexts(QStringLiteral("select for_xr from fortune where for_no = 'A1'")).join(u',')}
+            .join(QLatin1Char('|'));
+    };
+    const QString voucherBars = QStringLiteral("已拋轉傳票F240517001，請先刪除傳票!");
+    {
+        ASSERT_NO_FATAL_FAILURE(storeAsset());
+        DepreciationRunWindow w;
+        chooseStyle(w, QStringLiteral("月攤提"));
+        w.runButton()->click();
+        w.toolbar()->approveButton()->click();
+        w.postButton()->click();
+        ASSERT_EQ(field(w, "finc_no"), QStringLiteral("F240517001"));
+        EXPECT_FALSE(w.toolbar()->withdrawButton()->isEnabled());
+        EXPECT_TRUE(w.linesGrid()->isReadOnly());
+        script->clear();
+        w.toolbar()->withdrawButton()->click();
+        EXPECT_EQ(scalar(QStringLiteral("select for_lock from for_brlist")).toString(), QStringLiteral("測試員"));
+        EXPECT_EQ(booked(), QStringLiteral("833|833|833"));
+    }
+    using Other = std::function<quelt::Result(qdb::Connection &, const QString &)>;
+    const Other post = [](qdb::Connection &c, const QString &slip) {
+        return assets::postVoucher(c, kComp, slip, QStringLiteral("主管"), QStringLiteral("2024/05/17")).result();
+    };
+    const Other reviewAndPost = [&](qdb::Connection &c, const QString &slip) {
+        quelt::Result done = review(c, slip, QStringLiteral("主管"));
+        return done ? post(c, slip) : done;
+    };
+    const struct {
+        const char *name;
+        bool correcting; // A types 800 into A1's line and saves; else A reviewed it and presses 解瑣
+        Other other;
+        bool whileDeciding;
+        QString reviewer;
+    } cases[] = {
+        {"解瑣 after another clerk's 拋轉傳票", false, post, false, QStringLiteral("測試員")},
+        {"解瑣 while another clerk's 拋轉傳票 commits", false, post, true, QStringLiteral("測試員")},
+        {"a correction after another clerk's review and 拋轉傳票", true, reviewAndPost, false, QStringLiteral("主管")},
+        {"a correction while another clerk's review and 拋轉傳票 commit", true, reviewAndPost, true,
+         QStringLiteral("主管")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *table : {"for_brlist_item", "for_brlist", "fortune", "fincd", "fincm"})
+            exec(QStringLiteral("delete from ") + QString::fromLatin1(table));
+        ASSERT_NO_FATAL_FAILURE(storeAsset());
+        DepreciationRunWindow w;
+        chooseStyle(w, QStringLiteral("月攤提"));
+        w.runButton()->click();
+        const QString slip = field(w, "brlist_no");
+        QAbstractButton *press = w.toolbar()->withdrawButton();
+        if (c.correcting) {
+            qui::DBGrid *grid = qtest::focusGridOf(w, w.linesGrid());
+            ASSERT_TRUE(qtest::typeIntoCell(grid, "for_br", QStringLiteral("800")));
+            press = w.toolbar()->saveButton();
+        } else {
+            w.toolbar()->approveButton()->click();
+        }
+        ASSERT_TRUE(press->isEnabled());
+
+        script->clear();
+        if (c.whileDeciding) {
+            (void)whileAnotherCommits([&](qdb::Connection &other) { return c.other(other, slip); },
+                                      [&] {
+                                          press->click();
+                                          return quelt::Result();
+                                      });
+        } else {
+            const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+            ASSERT_TRUE(c.other(*other, slip));
+            press->click();
+        }
+        EXPECT_EQ(lastText(), voucherBars);
+        EXPECT_EQ(scalar(QStringLiteral("select for_lock from for_brlist")).toString(), c.reviewer);
+        EXPECT_EQ(booked(), QStringLiteral("833|833|833"));
+        // The window shows the slip as stored, with its voucher.
+        EXPECT_EQ(field(w, "finc_no"), QStringLiteral("F240517001"));
+        EXPECT_EQ(field(w, "for_lock"), c.reviewer);
+        EXPECT_EQ(w.lines().fieldByName(QStringLiteral("for_br")).asString(), QStringLiteral("833"));
+        EXPECT_FALSE(w.lines().hasPendingChanges());
+        EXPECT_FALSE(w.toolbar()->withdrawButton()->isEnabled());
+        EXPECT_FALSE(w.toolbar()->saveButton()->isEnabled());
+    }
+}
+
+// A withdrawal committed while 拋轉傳票 decides leaves the slip without
+// voucher: the transfer is refused as of a slip not reviewed.
+TEST_P(DepreciationRunWindowTest, ATransferOfASlipWithdrawnMeanwhileIsRefused)
+{
+    storeAccount(QStringLiteral("6101001"), QStringLiteral("折舊費用"));
+    storeAccount(QStringLiteral("1509001"), QStringLiteral("累計折舊"));
+    ASSERT_TRUE(Asset(QStringLiteral("A1"))
+                    .set(QStringLiteral("for_acct1"), QStringLiteral("6101001"))
+                    .set(QStringLiteral("for_acct2"), QStringLiteral("1509001"))
+                    .store(db()));
+    DepreciationRunWindow w;
+    chooseStyle(w, QStringLiteral("月攤提"));
+    w.runButton()->click();
+    const QString slip = field(w, "brlist_no");
+    w.toolbar()->approveButton()->click();
+    ASSERT_TRUE(w.postButton()->isEnabled());
+    script->clear();
+    (void)whileAnotherCommits([&](qdb::Connection &other) { return review(other, slip, QString()); },
+                              [&] {
+                                  w.postButton()->click();
+                                  return quelt::Result();
+                              });
+    EXPECT_EQ(lastText(), QStringLiteral("尚未審核不可以拋轉!"));
+    EXPECT_EQ(scalar(QStringLiteral("select coalesce(finc_no, '') || '|' || coalesce(for_lock, '') from for_brlist"))
+                  .toString(),
+              QStringLiteral("|"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fincm")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fincd")), 0);
 }
 
 TEST_P(DepreciationRunWindowTest, ThePrintShowsTheCurrentSlipsLines)

@@ -210,7 +210,11 @@ protected:
         ASSERT_TRUE(lines) << lines.message().toStdString();
         const auto saved = as::saveSlip(db(), slip, *lines, main_user_name, date);
         ASSERT_TRUE(saved) << saved.message().toStdString();
-        ASSERT_TRUE(as::writeSlipApproval(db(), kFirstCompany, *saved, main_user_name, date).ok());
+        qdb::Dataset slips(&db()), shownLines(&db());
+        ASSERT_TRUE(as::openSlips(slips, kFirstCompany));
+        ASSERT_TRUE(slips.locate(QStringLiteral("brlist_no"), {*saved}));
+        ASSERT_TRUE(as::openSlipLines(shownLines, kFirstCompany, *saved));
+        ASSERT_TRUE(as::writeSlipApproval(db(), kFirstCompany, *saved, main_user_name, date, slips, shownLines).ok());
         const auto voucher = as::postVoucher(db(), kFirstCompany, *saved, main_user_name, date);
         ASSERT_TRUE(voucher) << voucher.message().toStdString();
     }
