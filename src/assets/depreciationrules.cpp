@@ -416,8 +416,6 @@ Expected<QString> postVoucher(qdb::Connection &connection, const QString &comp, 
         return Result::refused(QStringLiteral("分錄明細借／貸不平衡！請重新確認！"));
     VoucherSession session(connection, comp);
     const Result written = session.addVoucher(voucher, nullptr, [&](const QString &voucherNumber) {
-        // Claimed only while still without voucher: another clerk may have
-        // posted the slip since it was read above.
         // Claimed only while still reviewed and without voucher: another
         // clerk may have posted or withdrawn the slip since it was read above.
         if (!connection.exec(QStringLiteral("update for_brlist set finc_no = ? where comp = ? and brlist_no = ? "

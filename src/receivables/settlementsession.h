@@ -15,10 +15,10 @@
 // Inside the transaction the documents and advance money it pays are held
 // and decided again: a document another clerk settled meanwhile refuses the
 // save and opens the allocation again, the money typed kept, so the open
-// documents can be loaded anew. The save and delete of a stored settlement
-// then hold it and decide on what the window showed (holdShown): another
-// clerk's save, approval or delete meanwhile refuses, nothing is written,
-// and the settlement is shown as stored.
+// documents can be loaded anew. The save, delete, approval and withdrawal
+// of a stored settlement then hold it and decide on what the window showed
+// (holdShown): another clerk's save, approval or delete meanwhile refuses,
+// nothing is written, and the settlement is shown as stored.
 
 #include "common/result.h"
 #include "platform/db/connection.h"
