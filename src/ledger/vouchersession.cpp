@@ -152,6 +152,7 @@ Result VoucherSession::save(Voucher &voucher, bool *renumbered)
 {
     if (Result prepared = prepareEnteredVoucher(voucher); !prepared)
         return prepared;
+    voucher.accountsFromChart = true; // each line's account was checked as it was typed
     return isNew() ? addVoucher(voucher, renumbered) : replaceVoucher(voucher, ShownVoucher::inEntry(&m_shown));
 }
 

@@ -103,6 +103,10 @@ struct Voucher {
     QString approvedBy; ///< finm_lock
     QString approvedOn; ///< finm_locktime
     std::vector<VoucherLine> lines;
+    /// The lines' accounts were taken from the company's chart (voucher
+    /// entry): one no longer in it when the lines are written refuses the
+    /// write ("無此會計科目，請重新輸入！").
+    bool accountsFromChart = false;
 
     /// Sets the totals as voucher entry stores them: the sums of the lines'
     /// debit and credit amounts rounded by the pattern, and the number of
@@ -223,6 +227,10 @@ public:
 
 private:
     Result writeLines(Voucher &voucher);
+    /// The chart's rows of the lines' accounts held till the transaction
+    /// ends (an account's delete waits for it, then sees the lines), in one
+    /// statement; refused for an account gone when `accountsFromChart`.
+    Result holdAccounts(const Voucher &voucher);
     Result writeHeader(const Voucher &voucher, bool stored);
     /// The stored header of `number` held till the transaction ends, and
     /// `shown` decided on it; `stored` tells whether there is one.
