@@ -87,13 +87,18 @@ Expected<QString> nextVoucherNumber(qdb::Connection &connection, const QString &
 
 Result VoucherWriter::holdAccounts(const Voucher &voucher)
 {
-    QSet<QString> accounts;
+    QSet<QString> accounts, charted;
     QVariantList values{voucher.comp};
-    for (const VoucherLine &line : voucher.lines)
-        if (!line.account.isEmpty() && !accounts.contains(line.account)) {
+    for (const VoucherLine &line : voucher.lines) {
+        if (line.account.isEmpty())
+            continue;
+        if (line.fromChart)
+            charted.insert(line.account);
+        if (!accounts.contains(line.account)) {
             accounts.insert(line.account);
             values << line.account;
         }
+    }
     if (accounts.isEmpty())
         return Result();
     QString sql = QStringLiteral("select acct_4 from acct where comp = ? and acct_4 in (%1)")
@@ -105,7 +110,9 @@ Result VoucherWriter::holdAccounts(const Voucher &voucher)
     const std::vector<QVariantList> held = m_connection.rows(sql, values, &ok);
     if (!ok)
         return Result::refused(m_connection.lastError());
-    if (voucher.accountsFromChart && qsizetype(held.size()) != accounts.size())
+    for (const QVariantList &row : held)
+        charted.remove(row.value(0).toString());
+    if (!charted.isEmpty())
         return Result::refused(QStringLiteral("無此會計科目，請重新輸入！"));
     return Result();
 }

@@ -70,6 +70,10 @@ struct VoucherLine {
     QString partyKind;      ///< find_obj1: "客戶", "廠商" or empty
     QString party;          ///< find_obj
     QString origin;         ///< find_orgn
+    /// The account was taken from the company's chart (checked as typed, a
+    /// transfer rule's found in it): gone from the chart when the line is
+    /// written, the write is refused.
+    bool fromChart = false;
 };
 
 struct Voucher {
@@ -103,10 +107,6 @@ struct Voucher {
     QString approvedBy; ///< finm_lock
     QString approvedOn; ///< finm_locktime
     std::vector<VoucherLine> lines;
-    /// The lines' accounts were taken from the company's chart (voucher
-    /// entry): one no longer in it when the lines are written refuses the
-    /// write ("無此會計科目，請重新輸入！").
-    bool accountsFromChart = false;
 
     /// Sets the totals as voucher entry stores them: the sums of the lines'
     /// debit and credit amounts rounded by the pattern, and the number of
@@ -229,7 +229,7 @@ private:
     Result writeLines(Voucher &voucher);
     /// The chart's rows of the lines' accounts held till the transaction
     /// ends (an account's delete waits for it, then sees the lines), in one
-    /// statement; refused for an account gone when `accountsFromChart`.
+    /// statement; refused for an account of a line `fromChart` gone.
     Result holdAccounts(const Voucher &voucher);
     Result writeHeader(const Voucher &voucher, bool stored);
     /// The stored header of `number` held till the transaction ends, and

@@ -341,10 +341,10 @@ TEST_P(ChartWindowsTest, ADeleteDecidesOnItsGuardInsideItsWrite)
             l.account = QString::fromLatin1(account);
             l.debit = l.localDebit = debit;
             l.credit = l.localCredit = 100 - debit;
+            l.fromChart = true;
             v.lines.push_back(l);
         }
         v.computeTotals();
-        v.accountsFromChart = true;
         return quelt::VoucherWriter(other).addVoucher(v);
     };
     const auto detail = [](qdb::Connection &other) {
@@ -442,10 +442,10 @@ TEST_P(ChartWindowsTest, AWriterOfAnAccountDeletedMeanwhileIsRefused)
         l.account = QString::fromLatin1(account);
         l.debit = l.localDebit = debit;
         l.credit = l.localCredit = 100 - debit;
+        l.fromChart = true;
         v.lines.push_back(l);
     }
     v.computeTotals();
-    v.accountsFromChart = true;
     const quelt::Result booked = quelt::VoucherWriter(*other).addVoucher(v);
     EXPECT_EQ(booked.message(), QStringLiteral("無此會計科目，請重新輸入！"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from fincd")), 0);
