@@ -276,6 +276,22 @@ Result checkDeletable(qdb::Connection &connection, const QString &comp, const QS
     return {};
 }
 
+Result holdDeletable(qdb::Connection &connection, const QString &comp, const QString &number)
+{
+    if (Result locked = lockForSave(connection, {QStringLiteral("for_brlist"), comp}); !locked)
+        return locked;
+    const auto held =
+        readHeldRows(connection, QStringLiteral("select for_no from fortune where comp = ? and for_no = ?"),
+                     {comp, number}, QStringLiteral("財產資料讀取失敗!"));
+    if (!held)
+        return held.result();
+    if (held->empty())
+        return Result::refused(kGoneMeanwhile);
+    // Counted after the lock and the row: what a writer holding either
+    // committed is seen.
+    return checkDeletable(connection, comp, number);
+}
+
 Result checkDetailAccount(qdb::Connection &connection, const QString &comp, const QString &code)
 {
     if (hasDetailAccounts(connection, comp, code))

@@ -126,6 +126,11 @@ Result saveAsset(qdb::Connection &connection, qdb::Dataset &assets, bool isNew);
 /// An asset with depreciation lines ("已攤提不可以刪除!") or change slips
 /// ("已有異動不可以刪除!") is not deleted.
 Result checkDeletable(qdb::Connection &connection, const QString &comp, const QString &number);
+/// checkDeletable() decided inside the delete's transaction, against what
+/// the writers of those rows hold: the company's depreciation lock (the
+/// run's) and the asset's row (the change slips'), held till the delete
+/// commits. An asset deleted meanwhile is refused with kGoneMeanwhile.
+Result holdDeletable(qdb::Connection &connection, const QString &comp, const QString &number);
 
 /// An account picked for `for_acct1` or `for_acct2`: refused with
 /// "必須輸入明細科目！" when the chart has accounts under it.

@@ -659,7 +659,9 @@ void AssetWindow::deleteRecord()
         return;
     if (!qui::confirm(QStringLiteral("確定要刪除嗎?"), QStringLiteral("刪除確認")))
         return;
-    if (!dataError(quelt::removeAtOnce(m_assets)))
+    const QString number = m_stored.current();
+    if (!dataError(
+            quelt::removeDecided(db(), m_assets, [&] { return assets::holdDeletable(db(), main_comp, number); })))
         return;
     showAsset();
     updateActions();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <QSet>
+
 #include "assets/assetrules.h"
 #include "common/dbread.h"
 #include "common/numfmt.h"
@@ -52,6 +54,29 @@ Result checkMonthsFree(qdb::Connection &connection, const Slip &slip)
     const QVariantList &other = taken->front();
     return Result::refused(QStringLiteral("折舊單 %1 已攤提 %2 至 %3，不可重複攤提!")
                                .arg(other.value(0).toString(), other.value(1).toString(), other.value(2).toString()));
+}
+
+// Under the company's depreciation lock, which an asset's delete takes
+// too: an asset of the run deleted since the run read it refuses the save.
+Result checkAssetsKept(qdb::Connection &connection, const QString &comp, const std::vector<RunLine> &lines)
+{
+    QSet<QString> assets;
+    QVariantList values{comp};
+    for (const RunLine &line : lines)
+        if (!assets.contains(line.asset)) {
+            assets.insert(line.asset);
+            values << line.asset;
+        }
+    QStringList marks(assets.size(), QStringLiteral("?"));
+    const auto kept = readRows(connection,
+                               QStringLiteral("select count(*) from fortune where comp = ? and for_no in (%1)")
+                                   .arg(marks.join(QStringLiteral(", "))),
+                               values, kReadFailure);
+    if (!kept)
+        return kept.result();
+    if (kept->empty() || kept->front().value(0).toLongLong() != assets.size())
+        return Result::refused(kGoneMeanwhile);
+    return {};
 }
 
 } // namespace
@@ -178,6 +203,8 @@ Expected<QString> saveSlip(qdb::Connection &connection, const Slip &slip, const 
     const Expected<NumberClaim> saved = saveNumbered(connection, source, proposed, stem, [&](const QString &number) {
         if (Result free = checkMonthsFree(connection, slip); !free)
             return free;
+        if (Result kept = checkAssetsKept(connection, slip.comp, lines); !kept)
+            return kept;
         // Each line keeps the asset's figures as they stood before the run.
         for (const RunLine &line : lines) {
             if (!connection.exec(

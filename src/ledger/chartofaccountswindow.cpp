@@ -47,6 +47,13 @@ ChartRules accountRules()
         rows.fieldByName(QStringLiteral("acct_rep")).setAsString(QStringLiteral("否"));
     };
     r.checkDeletable = [](const QString &code) { return quelt::checkAccountDeletable(db(), main_comp, code); };
+    r.holdDeletable = [](const QString &code) { return quelt::holdAccountDeletable(db(), main_comp, code); };
+    r.holdWritten = [](const qdb::Dataset &rows) {
+        QStringList codes;
+        for (int row = 1; row <= rows.recordCount(); ++row)
+            codes << rows.valueAt(row, QStringLiteral("acct_4")).toString();
+        return quelt::holdParentAccounts(db(), main_comp, codes);
+    };
     r.readTree = [](quelt::ChartNode &root) { return quelt::readAccountTree(db(), main_comp, root); };
     r.shortestSelectable = 4;
     r.positionField = QStringLiteral("acc_temp");

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include <QSet>
+
 namespace quelt {
 
 namespace {
@@ -101,6 +103,41 @@ Result checkAccountDeletable(qdb::Connection &connection, const QString &comp, c
                                     {comp, code},
                                     found,
                                     QStringLiteral("科目已記帳不可以刪除！請重新輸入！")}});
+}
+
+Result holdAccountDeletable(qdb::Connection &connection, const QString &comp, const QString &code)
+{
+    const auto held = readHeldRows(connection, QStringLiteral("select acct_4 from acct where comp = ? and acct_4 = ?"),
+                                   {comp, code}, kReadFailure);
+    if (!held)
+        return held.result();
+    if (held->empty())
+        return Result::refused(kGoneMeanwhile);
+    // Counted after the row is held: what a writer holding it committed is seen.
+    return checkAccountDeletable(connection, comp, code);
+}
+
+Result holdParentAccounts(qdb::Connection &connection, const QString &comp, const QStringList &codes)
+{
+    QSet<QString> parents;
+    QVariantList values{comp};
+    for (const QString &code : codes)
+        if (code.size() == 7 && !parents.contains(code.left(4))) {
+            parents.insert(code.left(4));
+            values << code.left(4);
+        }
+    if (parents.isEmpty())
+        return Result();
+    QString sql = QStringLiteral("select acct_4 from acct where comp = ? and acct_4 in (%1)")
+                      .arg(QStringList(parents.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    if (connection.engine() == qdb::Engine::PostgreSQL)
+        sql += QStringLiteral(" for key share");
+    const auto held = readRows(connection, sql, values, kReadFailure);
+    if (!held)
+        return held.result();
+    if (qsizetype(held->size()) != parents.size())
+        return Result::refused(QStringLiteral("無此父科目！請先建立四碼父科目！"));
+    return Result();
 }
 
 Result readAccountTree(qdb::Connection &connection, const QString &comp, ChartNode &tree)

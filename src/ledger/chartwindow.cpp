@@ -186,7 +186,24 @@ void ChartWindow::save()
         return;
     const QString code = m_rows.fieldByName(m_rules.keyField).asString();
     const QString place = treePlace();
-    RecordWindow::save();
+    if (m_rules.holdWritten) {
+        if (m_rows.isEditing() && !m_rows.post())
+            return;
+        qdb::Connection &db = *m_rows.connection();
+        qdb::Transaction transaction(db);
+        quelt::Result written =
+            m_rows.updateBatch() ? m_rules.holdWritten(m_rows) : quelt::Result::refused(m_rows.lastError());
+        if (written && !transaction.commit())
+            written = quelt::Result::refused(db.lastError());
+        if (!written) {
+            transaction.rollback();
+            saveFailed(written.message());
+            updateActions();
+            return;
+        }
+    } else {
+        RecordWindow::save();
+    }
     if (m_rows.hasPendingChanges())
         return; // refused: the rows stay for correction
     openRows(code);
@@ -215,7 +232,8 @@ void ChartWindow::deleteRecord()
     if (!qui::confirm(QStringLiteral("確定要刪除嗎?"), QStringLiteral("刪除確認")))
         return;
     const QString place = treePlace();
-    if (!quelt::dataError(quelt::removeAtOnce(m_rows)))
+    const auto decide = [&] { return m_rules.holdDeletable ? m_rules.holdDeletable(code) : quelt::Result(); };
+    if (!quelt::dataError(quelt::removeDecided(*m_rows.connection(), m_rows, decide)))
         return;
     openRows(QString());
     showTree();

@@ -42,6 +42,12 @@ struct ChartRules {
     std::function<void(qdb::Dataset &rows)> newRowDefaults;
     /// Refuses a delete before the question; none: every row may go.
     std::function<quelt::Result(const QString &code)> checkDeletable;
+    /// The same decided again inside the delete's transaction, after the
+    /// question, holding what the writers of the guarded rows hold.
+    std::function<quelt::Result(const QString &code)> holdDeletable;
+    /// Inside a save's transaction, after the rows are written: holds what
+    /// they refer to; its refusal writes nothing. None: a bare save.
+    std::function<quelt::Result(const qdb::Dataset &rows)> holdWritten;
     std::function<quelt::Result(quelt::ChartNode &root)> readTree;
     bool expandAll = false;
     /// After a save or delete the tree goes back to where it was: the first

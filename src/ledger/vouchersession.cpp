@@ -152,6 +152,8 @@ Result VoucherSession::save(Voucher &voucher, bool *renumbered)
 {
     if (Result prepared = prepareEnteredVoucher(voucher); !prepared)
         return prepared;
+    for (VoucherLine &line : voucher.lines)
+        line.fromChart = true; // checked as it was typed
     return isNew() ? addVoucher(voucher, renumbered) : replaceVoucher(voucher, ShownVoucher::inEntry(&m_shown));
 }
 

@@ -6,6 +6,7 @@
 #include "platform/db/values.h"
 
 #include <QDate>
+#include <QSet>
 
 #include <algorithm>
 
@@ -84,8 +85,42 @@ Expected<QString> nextVoucherNumber(qdb::Connection &connection, const QString &
     return nextNumber(connection, NumberSource::voucher(comp), voucherStem(date));
 }
 
+Result VoucherWriter::holdAccounts(const Voucher &voucher)
+{
+    QSet<QString> accounts, charted;
+    QVariantList values{voucher.comp};
+    for (const VoucherLine &line : voucher.lines) {
+        if (line.account.isEmpty())
+            continue;
+        if (line.fromChart)
+            charted.insert(line.account);
+        if (!accounts.contains(line.account)) {
+            accounts.insert(line.account);
+            values << line.account;
+        }
+    }
+    if (accounts.isEmpty())
+        return Result();
+    QString sql = QStringLiteral("select acct_4 from acct where comp = ? and acct_4 in (%1)")
+                      .arg(QStringList(accounts.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    // Shared with other vouchers' writers; a delete's lock of the row waits.
+    if (m_connection.engine() == qdb::Engine::PostgreSQL)
+        sql += QStringLiteral(" for key share");
+    bool ok = false;
+    const std::vector<QVariantList> held = m_connection.rows(sql, values, &ok);
+    if (!ok)
+        return Result::refused(m_connection.lastError());
+    for (const QVariantList &row : held)
+        charted.remove(row.value(0).toString());
+    if (!charted.isEmpty())
+        return Result::refused(QStringLiteral("無此會計科目，請重新輸入！"));
+    return Result();
+}
+
 Result VoucherWriter::writeLines(Voucher &voucher)
 {
+    if (Result held = holdAccounts(voucher); !held)
+        return held;
     int highest = 0;
     for (const VoucherLine &line : voucher.lines)
         highest = std::max(highest, line.sn);

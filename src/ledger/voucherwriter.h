@@ -70,6 +70,10 @@ struct VoucherLine {
     QString partyKind;      ///< find_obj1: "客戶", "廠商" or empty
     QString party;          ///< find_obj
     QString origin;         ///< find_orgn
+    /// The account was taken from the company's chart (checked as typed, a
+    /// transfer rule's found in it): gone from the chart when the line is
+    /// written, the write is refused.
+    bool fromChart = false;
 };
 
 struct Voucher {
@@ -223,6 +227,10 @@ public:
 
 private:
     Result writeLines(Voucher &voucher);
+    /// The chart's rows of the lines' accounts held till the transaction
+    /// ends (an account's delete waits for it, then sees the lines), in one
+    /// statement; refused for an account of a line `fromChart` gone.
+    Result holdAccounts(const Voucher &voucher);
     Result writeHeader(const Voucher &voucher, bool stored);
     /// The stored header of `number` held till the transaction ends, and
     /// `shown` decided on it; `stored` tells whether there is one.

@@ -1,5 +1,8 @@
 #include "shell/companyrecords.h"
 
+#include <algorithm>
+
+#include "common/dbread.h"
 #include "common/numfmt.h"
 #include "common/password.h"
 #include "platform/db/connection.h"
@@ -119,6 +122,22 @@ Result deleteCompanyShellRows(qdb::Connection &conn, const QString &comp)
     }
     if (!transaction.commit())
         return fail(conn);
+    return Result();
+}
+
+Result checkCompanyDeletable(qdb::Connection &conn, const QString &comp, bool held)
+{
+    const QString sql = QStringLiteral("select comp_name from company");
+    const QString failure = QStringLiteral("公司資料讀取失敗");
+    const auto rows = held ? readHeldRows(conn, sql, {}, failure) : readRows(conn, sql, {}, failure);
+    if (!rows)
+        return rows.result();
+    const bool stored =
+        std::any_of(rows->begin(), rows->end(), [&comp](const QVariantList &row) { return row.value(0) == comp; });
+    if (!stored)
+        return Result::refused(kGoneMeanwhile);
+    if (rows->size() <= 1)
+        return Result::refused(QStringLiteral("不可刪除!"));
     return Result();
 }
 

@@ -46,4 +46,10 @@ Result seedCompany(qdb::Connection &connection, const QString &comp);
 /// caller's when one is open.
 Result deleteCompanyShellRows(qdb::Connection &connection, const QString &comp);
 
+/// A company is deleted only while another stays stored: the last one is
+/// refused ("不可刪除!"), one no longer stored with kGoneMeanwhile. Inside
+/// a transaction, `held`: every company's row held till it ends, so that a
+/// second delete waits for the first and then counts without its company.
+Result checkCompanyDeletable(qdb::Connection &connection, const QString &comp, bool held);
+
 } // namespace quelt

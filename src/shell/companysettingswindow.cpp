@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
@@ -251,25 +252,31 @@ void CompanySettingsWindow::deleteRecord()
 {
     if (!m_companies.isActive())
         return;
-    if (m_companies.recordCount() <= 1) {
-        refuse(QStringLiteral("不可刪除!"));
+    qdb::Connection &conn = Connections::instance()->main;
+    const QString name = compName(m_companies);
+    if (const quelt::Result deletable = quelt::checkCompanyDeletable(conn, name, false); !deletable) {
+        refuse(deletable.message());
         return;
     }
     if (!qui::confirm(QStringLiteral("確定要刪除嗎?"), QStringLiteral("刪除確認")))
         return;
-    qdb::Connection &conn = Connections::instance()->main;
-    const QString name = compName(m_companies);
     m_companies.cancel();
-    m_companies.remove();
-    // The company's shell rows and its row (with the list's other pending
-    // edits) go together or not at all.
+    // Decided again on the companies stored, held; then the company's shell
+    // rows and its row (with the list's other pending edits) go together or
+    // not at all.
     QString error;
     bool ok = false;
+    bool removed = false;
     {
         qdb::Transaction transaction(conn);
-        const quelt::Result removed = quelt::deleteCompanyShellRows(conn, name);
-        ok = removed.ok();
-        error = removed.message();
+        quelt::Result done = quelt::checkCompanyDeletable(conn, name, true);
+        if (done) {
+            removed = m_companies.remove();
+            done =
+                removed ? quelt::deleteCompanyShellRows(conn, name) : quelt::Result::refused(m_companies.lastError());
+        }
+        ok = done.ok();
+        error = done.message();
         if (ok && !m_companies.writeBatch()) {
             ok = false;
             error = m_companies.lastError();
@@ -280,9 +287,13 @@ void CompanySettingsWindow::deleteRecord()
         }
     }
     if (!ok) {
-        qui::showDataError(error);
-        m_companies.cancelBatch();
-        openCompanies(name);
+        if (removed || error == quelt::kGoneMeanwhile) {
+            qui::showDataError(error);
+            m_companies.cancelBatch();
+            openCompanies(name);
+        } else {
+            refuse(error);
+        }
         return;
     }
     m_companies.acceptBatch();

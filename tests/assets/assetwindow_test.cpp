@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QMessageBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include "assetfixture.h"
+#include "assets/assetchangerules.h"
 #include "assets/assetlabeldialog.h"
 #include "assets/assetrules.h"
 #include "assets/assetvaluerules.h"
@@ -308,6 +311,112 @@ TEST_P(AssetWindowTest, DepreciatedOrChangedAssetsAreNotDeletedAndTheirFiguresFr
     w.toolbar()->deleteButton()->click();
     EXPECT_EQ(count(QStringLiteral("select count(*) from fortune where for_no = 'A3'")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from fortune")), 2);
+}
+
+// Another clerk takes A3 in (a month's run, a line of 833) or moves it (a
+// change slip) while the delete's question is up, or while the delete
+// decides with their write not yet committed: the delete is refused in its
+// guard's words and A3 stays with what refers to it.
+TEST_P(AssetWindowTest, ADeleteDecidesOnItsGuardInsideItsWrite)
+{
+    const auto changeSlip = [](qdb::Connection &other) {
+        const assets::ChangeSlip slip{kComp,
+                                      QStringLiteral("G1130501"),
+                                      QStringLiteral("2024/05/01"),
+                                      QStringLiteral("A3"),
+                                      QStringLiteral("甲"),
+                                      {},
+                                      {},
+                                      {},
+                                      {}};
+        return assets::saveNewChange(other, slip, QStringLiteral("乙"), QStringLiteral("2024/05/01")).result();
+    };
+    const auto run = [](qdb::Connection &other) { return runMonth(other, QStringLiteral("2024/04/05")); };
+    const struct {
+        const char *name;
+        std::function<quelt::Result(qdb::Connection &)> theirs;
+        bool whileQuestionIsUp; // else while the delete decides
+        const char *refusal;
+    } cases[] = {
+        {"a run saved while the question is up", run, true, "已攤提不可以刪除!"},
+        {"a change slip saved while the question is up", changeSlip, true, "已有異動不可以刪除!"},
+        {"a run not yet committed as the delete decides", run, false, "已攤提不可以刪除!"},
+        {"a change slip not yet committed as the delete decides", changeSlip, false, "已有異動不可以刪除!"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *table : {"fortune", "for_brlist", "for_brlist_item", "for_change"})
+            exec(QStringLiteral("delete from ") + QLatin1String(table));
+        ASSERT_TRUE(Asset(QStringLiteral("A3")).store(db()));
+        AssetWindow w;
+        ASSERT_EQ(field(w, "for_no"), QStringLiteral("A3"));
+        script->clear();
+        if (c.whileQuestionIsUp) {
+            script->onBox([&](QMessageBox &question) {
+                const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+                const quelt::Result taken = c.theirs(*other);
+                EXPECT_TRUE(taken) << taken.message().toStdString();
+                question.button(QMessageBox::Yes)->click();
+            });
+            w.toolbar()->deleteButton()->click();
+        } else {
+            script->answer(QMessageBox::Yes);
+            EXPECT_TRUE(whileAnotherCommits(c.theirs, [&] {
+                w.toolbar()->deleteButton()->click();
+                return quelt::Result();
+            }));
+        }
+        ASSERT_FALSE(script->messages().empty());
+        EXPECT_EQ(script->messages().size(), 2u);
+        EXPECT_EQ(script->messages().front().text, QStringLiteral("確定要刪除嗎?"));
+        EXPECT_EQ(lastText(), QString::fromUtf8(c.refusal));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from fortune where for_no = 'A3'")), 1);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from for_brlist_item where for_no = 'A3'"))
+                      + count(QStringLiteral("select count(*) from for_change where for_no = 'A3'")),
+                  1);
+        EXPECT_EQ(field(w, "for_no"), QStringLiteral("A3"));
+    }
+}
+
+// The other order: A3 deleted through the window after another clerk's run
+// (or change slip) read it and before it is saved: the save is refused,
+// nothing of it stored.
+TEST_P(AssetWindowTest, AWriterOfAnAssetDeletedMeanwhileIsRefused)
+{
+    ASSERT_TRUE(Asset(QStringLiteral("A1")).store(db()));
+    ASSERT_TRUE(Asset(QStringLiteral("A3")).store(db()));
+    const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+    const assets::Slip slip =
+        assets::newSlip(kComp, QStringLiteral("2024/04/05"), QStringLiteral("2024/04"), QStringLiteral("月攤提"));
+    const auto lines = assets::runLines(*other, slip);
+    ASSERT_TRUE(lines);
+    ASSERT_EQ(lines->size(), 2u);
+
+    AssetWindow w;
+    w.toolbar()->nextButton()->click();
+    ASSERT_EQ(field(w, "for_no"), QStringLiteral("A3"));
+    script->answer(QMessageBox::Yes);
+    w.toolbar()->deleteButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("確定要刪除嗎?"));
+    ASSERT_EQ(count(QStringLiteral("select count(*) from fortune where for_no = 'A3'")), 0);
+
+    const auto saved = assets::saveSlip(*other, slip, *lines, QStringLiteral("乙"), QStringLiteral("2024/04/05"));
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.message(), quelt::kGoneMeanwhile);
+    const assets::ChangeSlip change{kComp,
+                                    QStringLiteral("G1130501"),
+                                    QStringLiteral("2024/05/01"),
+                                    QStringLiteral("A3"),
+                                    QStringLiteral("甲"),
+                                    {},
+                                    {},
+                                    {},
+                                    {}};
+    const auto moved = assets::saveNewChange(*other, change, QStringLiteral("乙"), QStringLiteral("2024/05/01"));
+    ASSERT_FALSE(moved);
+    EXPECT_EQ(moved.message(), QStringLiteral("財產不存在!"));
+    for (const char *table : {"for_brlist", "for_brlist_item", "for_change"})
+        EXPECT_EQ(count(QStringLiteral("select count(*) from ") + QLatin1String(table)), 0) << table;
 }
 
 TEST_P(AssetWindowTest, AccountsMustBeDetailAccountsAndAreStoredWithoutTheHyphen)

@@ -3,15 +3,20 @@
 // the defaults, the tree texts, the delete guards and the copy from another
 // company.
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QTreeWidgetItemIterator>
 #include <QtTest/QTest>
 
 #include "common/globals.h"
 #include "ledger/accountclasswindow.h"
 #include "ledger/chartofaccountswindow.h"
+#include "ledger/chartrules.h"
+#include "ledger/voucherwriter.h"
 #include "ledgerfixture.h"
 #include "shell/mainwindow.h"
 #include "shell/windowregistry.h"
+#include "support/twoclerks.h"
 
 namespace {
 
@@ -317,6 +322,134 @@ TEST_P(ChartWindowsTest, DeleteGuards)
                   c.deleted ? 0 : 1);
     }
     EXPECT_EQ(accounts(), (QStringList{"1101 庫存現金", "1101001 台北總店"}));
+}
+
+// Another clerk books a voucher on 1102 (1102 debit 100 / 1101001 credit
+// 100) or saves the detail account 1102001 while the delete's question is
+// up, or while the delete decides with their write not yet committed: the
+// delete is refused in its guard's words and 1102 stays with what refers
+// to it.
+TEST_P(ChartWindowsTest, ADeleteDecidesOnItsGuardInsideItsWrite)
+{
+    const auto voucher = [](qdb::Connection &other) {
+        quelt::Voucher v;
+        v.comp = kComp;
+        v.date = QStringLiteral("2024/05/17");
+        v.currency = QStringLiteral("NT$");
+        for (const auto &[account, debit] : {std::pair{"1102", 100.0}, {"1101001", 0.0}}) {
+            quelt::VoucherLine l;
+            l.account = QString::fromLatin1(account);
+            l.debit = l.localDebit = debit;
+            l.credit = l.localCredit = 100 - debit;
+            l.fromChart = true;
+            v.lines.push_back(l);
+        }
+        v.computeTotals();
+        return quelt::VoucherWriter(other).addVoucher(v);
+    };
+    const auto detail = [](qdb::Connection &other) {
+        qdb::Transaction transaction(other);
+        if (!other.exec(QStringLiteral("insert into acct (comp, acct_1, acct_2, acct_3, acct_4, acct_CN) "
+                                       "values (?, '1', '11', '1102', '1102001', '週轉金')"),
+                        {kComp}))
+            return quelt::Result::refused(other.lastError());
+        if (quelt::Result held = quelt::holdParentAccounts(other, kComp, {QStringLiteral("1102001")}); !held)
+            return held;
+        return transaction.commit() ? quelt::Result() : quelt::Result::refused(other.lastError());
+    };
+    const struct {
+        const char *name;
+        std::function<quelt::Result(qdb::Connection &)> theirs;
+        bool whileQuestionIsUp; // else while the delete decides
+        const char *refusal;
+    } cases[] = {
+        {"a voucher saved while the question is up", voucher, true, "科目已記帳不可以刪除！請重新輸入！"},
+        {"a detail account saved while the question is up", detail, true, "有子科目不可以刪除！請重新輸入！"},
+        {"a voucher not yet committed as the delete decides", voucher, false, "科目已記帳不可以刪除！請重新輸入！"},
+        {"a detail account not yet committed as the delete decides", detail, false, "有子科目不可以刪除！請重新輸入！"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *table : {"acct", "acc_type", "fincm", "fincd"})
+            exec(QStringLiteral("delete from ") + QLatin1String(table) + QStringLiteral(" where comp = ?"), {kComp});
+        storeSmallChart();
+        storeAccount(QStringLiteral("1102"), QStringLiteral("零用金"));
+        script->clear();
+        ChartOfAccountsWindow w;
+        ASSERT_TRUE(w.accounts().locate(QStringLiteral("acct_4"), {QStringLiteral("1102")}));
+        if (c.whileQuestionIsUp) {
+            script->onBox([&](QMessageBox &question) {
+                const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+                const quelt::Result taken = c.theirs(*other);
+                EXPECT_TRUE(taken) << taken.message().toStdString();
+                question.button(QMessageBox::Yes)->click();
+            });
+            w.toolbar()->deleteButton()->click();
+        } else {
+            script->answer(QMessageBox::Yes);
+            qtest::whileAnotherHoldsWrites(
+                *m_db,
+                [&](qdb::Connection &other) {
+                    const quelt::Result taken = c.theirs(other);
+                    EXPECT_TRUE(taken) << taken.message().toStdString();
+                },
+                [&] { w.toolbar()->deleteButton()->click(); });
+        }
+        ASSERT_FALSE(script->messages().empty());
+        EXPECT_EQ(script->messages().size(), 2u);
+        EXPECT_EQ(script->messages().front().text, QStringLiteral("確定要刪除嗎?"));
+        EXPECT_EQ(lastText(), QString::fromUtf8(c.refusal));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from acct where comp = ? and acct_4 = '1102'"), {kComp}), 1);
+        EXPECT_EQ(
+            count(QStringLiteral("select count(*) from fincd where find_acc = '1102'"))
+                + count(QStringLiteral("select count(*) from acct where comp = ? and acct_4 = '1102001'"), {kComp}),
+            1);
+    }
+}
+
+// The other order: 1102 deleted through the window while another clerk's
+// voucher on it, or a second chart window's new detail account 1102-001,
+// waits to be saved: that save is refused, nothing of it stored.
+TEST_P(ChartWindowsTest, AWriterOfAnAccountDeletedMeanwhileIsRefused)
+{
+    storeSmallChart();
+    storeAccount(QStringLiteral("1102"), QStringLiteral("零用金"));
+    ChartOfAccountsWindow adding;
+    adding.toolbar()->addButton()->click();
+    ASSERT_TRUE(adding.accounts().fieldByName(QStringLiteral("acct_4")).setText(QStringLiteral("1102-001")));
+    adding.accounts().fieldByName(QStringLiteral("acct_CN")).setText(QStringLiteral("週轉金"));
+    ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+
+    ChartOfAccountsWindow w;
+    ASSERT_TRUE(w.accounts().locate(QStringLiteral("acct_4"), {QStringLiteral("1102")}));
+    script->answer(QMessageBox::Yes);
+    w.toolbar()->deleteButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("確定要刪除嗎?"));
+    ASSERT_EQ(count(QStringLiteral("select count(*) from acct where comp = ? and acct_4 = '1102'"), {kComp}), 0);
+
+    script->clear();
+    adding.toolbar()->saveButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("無此父科目！請先建立四碼父科目！"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from acct where comp = ? and acct_4 = '1102001'"), {kComp}), 0);
+
+    const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+    quelt::Voucher v;
+    v.comp = kComp;
+    v.date = QStringLiteral("2024/05/17");
+    v.currency = QStringLiteral("NT$");
+    for (const auto &[account, debit] : {std::pair{"1102", 100.0}, {"1101001", 0.0}}) {
+        quelt::VoucherLine l;
+        l.account = QString::fromLatin1(account);
+        l.debit = l.localDebit = debit;
+        l.credit = l.localCredit = 100 - debit;
+        l.fromChart = true;
+        v.lines.push_back(l);
+    }
+    v.computeTotals();
+    const quelt::Result booked = quelt::VoucherWriter(*other).addVoucher(v);
+    EXPECT_EQ(booked.message(), QStringLiteral("無此會計科目，請重新輸入！"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fincd")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fincm")), 0);
 }
 
 TEST_P(ChartWindowsTest, ACopyAddsOnlyTheMissingCodes)

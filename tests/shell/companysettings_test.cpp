@@ -2,9 +2,11 @@
 // refused short names, deleting a company, the decimals rule on the
 // parameters page, the currencies page and the letterhead.
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMessageBox>
 
 #include "common/password.h"
 #include "platform/sys/settings.h"
@@ -21,6 +23,7 @@
 #include "shell/parameterpage.h"
 #include "shell/windowregistry.h"
 #include "support/builders.h"
+#include "support/twoclerks.h"
 
 namespace {
 
@@ -277,6 +280,91 @@ TEST_P(CompanySettingsTest, DeletingACompanyRemovesOnlyItsShellRows)
     EXPECT_EQ(lastText(), QStringLiteral("不可刪除!"));
     EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
     EXPECT_EQ(shellCounts(kComp), first);
+}
+
+// Two companies shown; another clerk deletes the other one while this
+// delete's question is up, or while it decides with that delete not yet
+// committed: this one is the last and is refused, so one company stays.
+TEST_P(CompanySettingsTest, TheLastCompanyIsDecidedOnWhatIsStored)
+{
+    // The other clerk's delete of kComp, as the window deletes it.
+    const auto theirs = [](qdb::Connection &other) {
+        qdb::Transaction transaction(other);
+        quelt::Result done = quelt::checkCompanyDeletable(other, kComp, true);
+        if (done)
+            done = quelt::deleteCompanyShellRows(other, kComp);
+        if (done && !other.exec(QStringLiteral("delete from company where comp_name = ?"), {kComp}))
+            done = quelt::Result::refused(other.lastError());
+        if (done && !transaction.commit())
+            done = quelt::Result::refused(other.lastError());
+        return done;
+    };
+    for (const bool whileQuestionIsUp : {true, false}) {
+        SCOPED_TRACE(whileQuestionIsUp ? "deleted while the question is up" : "deleted as this delete decides");
+        script->clear();
+        exec(QStringLiteral("delete from company where comp_name = ?"), {kNew});
+        ASSERT_TRUE(quelt::deleteCompanyShellRows(db(), kNew));
+        if (count(QStringLiteral("select count(*) from company where comp_name = ?"), {kComp}) == 0) {
+            ASSERT_TRUE(qtest::Company(kComp).store(db()));
+        }
+        {
+            CompanySettingsWindow w;
+            addCompany(w, kNew);
+            ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+        }
+        CompanySettingsWindow w;
+        ASSERT_EQ(w.companies().recordCount(), 2);
+        ASSERT_TRUE(w.companies().locate(QStringLiteral("comp_name"), {kNew}));
+        script->clear();
+        if (whileQuestionIsUp) {
+            script->onBox([&](QMessageBox &question) {
+                const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+                const quelt::Result taken = theirs(*other);
+                EXPECT_TRUE(taken) << taken.message().toStdString();
+                question.button(QMessageBox::Yes)->click();
+            });
+            w.toolbar()->deleteButton()->click();
+        } else {
+            script->answer(QMessageBox::Yes);
+            qtest::whileAnotherHoldsWrites(
+                *m_db,
+                [&](qdb::Connection &other) {
+                    const quelt::Result taken = theirs(other);
+                    EXPECT_TRUE(taken) << taken.message().toStdString();
+                },
+                [&] { w.toolbar()->deleteButton()->click(); });
+        }
+        EXPECT_EQ(script->messages().size(), 2u);
+        EXPECT_EQ(lastText(), QStringLiteral("不可刪除!"));
+        EXPECT_EQ(column(QStringLiteral("select comp_name from company")), QStringList{kNew});
+        EXPECT_EQ(count(QStringLiteral("select count(*) from sysset where comp = ?"), {kNew}), 16);
+    }
+}
+
+// The other order: two windows show both companies; the first deletes one,
+// then the second's delete of the other is refused before its question.
+TEST_P(CompanySettingsTest, AfterAnotherDeleteTheLastCompanyIsRefused)
+{
+    {
+        CompanySettingsWindow w;
+        addCompany(w, kNew);
+        ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+    }
+    CompanySettingsWindow first;
+    CompanySettingsWindow second;
+    ASSERT_EQ(second.companies().recordCount(), 2);
+    ASSERT_TRUE(first.companies().locate(QStringLiteral("comp_name"), {kComp}));
+    ASSERT_TRUE(second.companies().locate(QStringLiteral("comp_name"), {kNew}));
+    script->answer(QMessageBox::Yes);
+    first.toolbar()->deleteButton()->click();
+    ASSERT_EQ(column(QStringLiteral("select comp_name from company")), QStringList{kNew});
+
+    script->clear();
+    script->answer(QMessageBox::Yes);
+    second.toolbar()->deleteButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("不可刪除!"));
+    EXPECT_EQ(script->messages().size(), 1u);
+    EXPECT_EQ(column(QStringLiteral("select comp_name from company")), QStringList{kNew});
 }
 
 TEST_P(CompanySettingsTest, AnEmptyAccountingCurrencyTakesTheFirstListed)
