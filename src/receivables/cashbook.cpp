@@ -120,6 +120,27 @@ Result writeMirror(qdb::Connection &connection, const BankOperation &op, const Q
     return ok ? Result() : failed(connection);
 }
 
+// A stored operation's rows held and decided on as the window showed them:
+// each row gone or approved meanwhile refused as before, then the rows shown
+// set against the stored ones.
+Result holdStoredAsShown(qdb::Connection &connection, const BankOperation &op)
+{
+    const QStringList lockName{QStringLiteral("cash_op"), op.comp, op.number};
+    bool listsHeld = false;
+    for (const BankSide *side : {&op.first, &op.second}) {
+        if (side->row == 0)
+            continue;
+        const ShownRecord record{lockName,
+                                 QStringLiteral("select cop_lock from cash_op where qrowid = ?"),
+                                 {side->row},
+                                 QStringLiteral("已審核不可以存檔!")};
+        if (Result held = holdAsShown(connection, record, listsHeld ? std::vector<ShownList>() : op.shown); !held)
+            return held;
+        listsHeld = true;
+    }
+    return {};
+}
+
 // Runs `write` for a stored number in one transaction, or claims a new
 // number under `stem` first.
 Result numberedWrite(qdb::Connection &connection, const NumberSource &source, bool claim, QString &number,
@@ -229,10 +250,8 @@ Result saveBankOperation(qdb::Connection &connection, BankOperation &op, const Q
         connection, bankNumbers(op.comp), fresh, op.number, numberStem(bankPrefix(op.kind), op.date), renumbered,
         [&](const QString &number) {
             op.number = number;
-            for (const BankSide *side : {&op.first, &op.second})
-                if (side->row != 0)
-                    if (Result open = checkBankRowOpen(connection, side->row, Change::Save); !open)
-                        return open;
+            if (Result held = holdStoredAsShown(connection, op); !held)
+                return held;
             if (op.kind == kTransfer) {
                 const double paying = direction(op.first, -1);
                 if (Result written =
