@@ -120,9 +120,17 @@ Result writeMirror(qdb::Connection &connection, const BankOperation &op, const Q
     return ok ? Result() : failed(connection);
 }
 
-// A stored operation's rows held and decided on as the window showed them:
-// each row gone or approved meanwhile refused as before, then the rows shown
-// set against the stored ones.
+// A stored row to be saved, held under `lockName` and decided on as the
+// window showed it: gone or approved meanwhile refused as before (its review
+// lock selected by `approvalSql` with `key`), then the rows `shown` set
+// against the stored ones.
+Result holdOpenAsShown(qdb::Connection &connection, const QStringList &lockName, const QString &approvalSql,
+                       const QVariantList &key, const std::vector<ShownList> &shown)
+{
+    return holdAsShown(connection, ShownRecord{lockName, approvalSql, key, QStringLiteral("已審核不可以存檔!")}, shown);
+}
+
+// A stored operation's rows held and decided on as the window showed them.
 Result holdStoredAsShown(qdb::Connection &connection, const BankOperation &op)
 {
     const QStringList lockName{QStringLiteral("cash_op"), op.comp, op.number};
@@ -130,11 +138,10 @@ Result holdStoredAsShown(qdb::Connection &connection, const BankOperation &op)
     for (const BankSide *side : {&op.first, &op.second}) {
         if (side->row == 0)
             continue;
-        const ShownRecord record{lockName,
-                                 QStringLiteral("select cop_lock from cash_op where qrowid = ?"),
-                                 {side->row},
-                                 QStringLiteral("已審核不可以存檔!")};
-        if (Result held = holdAsShown(connection, record, listsHeld ? std::vector<ShownList>() : op.shown); !held)
+        if (Result held =
+                holdOpenAsShown(connection, lockName, QStringLiteral("select cop_lock from cash_op where qrowid = ?"),
+                                {side->row}, listsHeld ? std::vector<ShownList>() : op.shown);
+            !held)
             return held;
         listsHeld = true;
     }
@@ -321,8 +328,12 @@ Result savePettyEntry(qdb::Connection &connection, PettyEntry &entry, const QStr
         renumbered, [&](const QString &number) {
             entry.number = number;
             if (!entry.storedNumber.isEmpty())
-                if (Result open = checkPettyRowOpen(connection, entry.comp, entry.storedNumber, Change::Save); !open)
-                    return open;
+                if (Result held =
+                        holdOpenAsShown(connection, {QStringLiteral("cash"), entry.comp, entry.storedNumber},
+                                        QStringLiteral("select cash_lock from cash where comp = ? and cash_no = ?"),
+                                        {entry.comp, entry.storedNumber}, entry.shown);
+                    !held)
+                    return held;
             const QVariantList values{entry.date, number, entry.kind, money, movement, entry.item, entry.memo};
             const bool ok =
                 entry.storedNumber.isEmpty()

@@ -89,11 +89,19 @@ struct PettyEntry {
     QString number;       ///< fixed when the row starts or its date changes
     QString storedNumber; ///< the number stored; empty while new
     QVariant money;
+    /// A stored row as the window read it: the save writes every column
+    /// from the window's copy, so it goes through only while it is stored
+    /// as read.
+    std::vector<ShownList> shown;
 };
 
 Result checkPettyEntry(const PettyEntry &entry);
 /// Writes the row in one transaction; a new number (a new row, or a date
-/// changed) is claimed, renumbered when taken meanwhile.
+/// changed) is claimed, renumbered when taken meanwhile. A stored row is
+/// first held as shown (holdAsShown, lock (`cash`, company, number stored)):
+/// refused, nothing written, when it is gone
+/// ("資料已被其他使用者刪除，請重新查詢！"), approved ("已審核不可以存檔!")
+/// or no longer as `entry.shown` read it ("資料已被其他使用者修改，請重新查詢！").
 Result savePettyEntry(qdb::Connection &connection, PettyEntry &entry, const QString &userName, const QString &today,
                       bool *renumbered = nullptr);
 Result deletePettyEntry(qdb::Connection &connection, const QString &comp, const QString &number);

@@ -705,4 +705,81 @@ TEST_P(CashbookTest, ASaveOverAnotherClerksBankOperationIsRefusedAndShowsIt)
     }
 }
 
+// A and B show a stored petty-cash receipt of 300, each on a connection of
+// their own. A saves a change (the amount, or the kind and with it the
+// movement); B, still showing the receipt as it was, types only a memo and
+// saves: refused in the changed-meanwhile words, nothing of B's written, and
+// B shows the row as stored. B's memo typed again is saved over A's change.
+TEST_P(CashbookTest, ASaveOverAnotherClerksPettyCashEntryIsRefusedAndShowsIt)
+{
+    const struct {
+        const char *name;
+        std::function<void(PettyCashWindow &)> theirs; // A's change
+        QString byA;                                   // stored after it
+    } cases[] = {
+        {"the amount", [](PettyCashWindow &w) { type(w.amountEdit(), QStringLiteral("400")); },
+         QStringLiteral("零用金收入/400/400/")},
+        {"the kind",
+         [](PettyCashWindow &w) {
+             w.kindBox()->setFocus();
+             QTest::keyClick(w.kindBox(), Qt::Key_Down);
+         },
+         QStringLiteral("零用金支出/300/-300/")},
+    };
+    const auto stored = [this] {
+        return rows(QStringLiteral("select cash_type || '/' || cast(cash_money as integer) || '/' || cast(cash_lamou "
+                                   "as integer) || '/' || coalesce(cash_memo, '') from cash where comp = ?"));
+    };
+    const auto press = [this](PettyCashWindow &w, QAbstractButton *button) {
+        QApplication::setActiveWindow(&w);
+        script->clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const auto memoOf = [](PettyCashWindow &w) { return w.findChild<qui::DBEdit *>(QStringLiteral("cash_memo")); };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from cash"));
+        const std::unique_ptr<Connections> programA = qtest::clerksProgram(*m_db);
+        std::unique_ptr<Connections> programB;
+        PettyCashWindow a;
+        a.show();
+        press(a, a.toolbar()->addButton());
+        type(a.amountEdit(), QStringLiteral("300"));
+        press(a, a.toolbar()->saveButton());
+        ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+        ASSERT_EQ(stored(), QStringList{QStringLiteral("零用金收入/300/300/")});
+
+        programB = qtest::clerksProgram(*m_db);
+        PettyCashWindow b;
+        b.show();
+        ASSERT_NE(a.entries().connection(), b.entries().connection());
+        ASSERT_EQ(b.entries().fieldByName(QStringLiteral("cash_money")).asDouble(), 300);
+
+        QApplication::setActiveWindow(&a);
+        c.theirs(a);
+        ASSERT_TRUE(a.toolbar()->saveButton()->isEnabled());
+        press(a, a.toolbar()->saveButton());
+        ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+        ASSERT_EQ(stored(), QStringList{c.byA});
+
+        QApplication::setActiveWindow(&b);
+        type(memoOf(b), QStringLiteral("備註"));
+        press(b, b.toolbar()->saveButton());
+        EXPECT_EQ(lastText(), QStringLiteral("資料已被其他使用者修改，請重新查詢！"));
+        EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+        EXPECT_EQ(stored(), QStringList{c.byA});
+        EXPECT_FALSE(b.hasUnsavedChanges());
+        EXPECT_EQ(b.entries().fieldByName(QStringLiteral("cash_type")).asString(), c.byA.section(u'/', 0, 0));
+        EXPECT_EQ(b.entries().fieldByName(QStringLiteral("cash_money")).asDouble(),
+                  c.byA.section(u'/', 1, 1).toDouble());
+        EXPECT_EQ(memoOf(b)->text(), QString());
+
+        QApplication::setActiveWindow(&b);
+        type(memoOf(b), QStringLiteral("備註"));
+        press(b, b.toolbar()->saveButton());
+        EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+        EXPECT_EQ(stored(), QStringList{c.byA + QStringLiteral("備註")});
+    }
+}
+
 QUELT_INSTANTIATE_ENGINES(CashbookTest);
