@@ -317,9 +317,42 @@ void BillOfMaterialsWindow::deleteComponent()
 
 void BillOfMaterialsWindow::save()
 {
-    RecordWindow::save();
-    if (!m_components.hasPendingChanges() && !m_components.isEditing())
+    const QString number = clickedNumber();
+    if (!m_components.isActive() || number.isEmpty())
+        return;
+    if (m_components.isEditing() && !m_components.post()) {
+        updateActions();
+        return;
+    }
+    // The rows are written by key from the window's copy: only while the
+    // components are stored as the window read them, so that another clerk's
+    // saved meanwhile (here or in the product window) are never replaced.
+    qdb::Connection &conn = *m_components.connection();
+    const quelt::Result written =
+        quelt::writeDecided(conn, [&] { return holdComponentsAsShown(conn, number); }, {&m_components});
+    if (written) {
+        updateActions();
         buildTree();
+        return;
+    }
+    if (quelt::refusedAsShownNoMore(written)) {
+        // Nothing was written: the product and its components as stored
+        // now, the typing dropped.
+        readProduct(number);
+        readComponents();
+        buildTree();
+    }
+    saveFailed(written.message()); // otherwise the rows stay as typed
+    updateActions();
+}
+
+quelt::Result BillOfMaterialsWindow::holdComponentsAsShown(qdb::Connection &conn, const QString &number) const
+{
+    return quelt::holdAsShown(conn,
+                              quelt::storedRecord({QStringLiteral("item_bom"), main_comp, number},
+                                                  QStringLiteral("item"), {QStringLiteral("item_no")}, main_comp,
+                                                  {number}),
+                              {{&m_components, m_components.sql(), m_components.params()}});
 }
 
 void BillOfMaterialsWindow::cancelEdits()
@@ -343,13 +376,9 @@ void BillOfMaterialsWindow::rollUpCost()
     // The cost is worked out of the components as shown: written only while
     // they are stored as the window read them (its own unsaved rows aside).
     const QString number = clickedNumber();
-    qdb::Connection &conn = Connections::instance()->main;
+    qdb::Connection &conn = *m_components.connection();
     const quelt::Result written = quelt::writeDecided(conn, [&] {
-        quelt::Result held = quelt::holdAsShown(conn,
-                                                quelt::storedRecord({QStringLiteral("item_bom"), main_comp, number},
-                                                                    QStringLiteral("item"), {QStringLiteral("item_no")},
-                                                                    main_comp, {number}),
-                                                {{&m_components, m_components.sql(), m_components.params()}});
+        quelt::Result held = holdComponentsAsShown(conn, number);
         if (!held)
             return held;
         qdb::Field &cost = m_product.fieldByName(QStringLiteral("item_mcost"));

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "common/result.h"
 #include "master/ownedwindows.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dbcontrols.h"
@@ -58,6 +59,9 @@ public:
     /// "庫存查詢".
     void showStock();
 
+    /// "存檔" of the components: written by key only while they are stored
+    /// as the window read them; else refused, nothing written, and the
+    /// product and its components shown as stored.
     void save() override;
     void cancelEdits() override;
     void reload() override { buildTree(); }
@@ -71,6 +75,11 @@ private:
     /// The product `number` as stored.
     void readProduct(const QString &number);
     void readComponents();
+    /// Inside the save's or the roll-up's transaction: the components' lock
+    /// (`item_bom`, company, number), which the product window's save takes
+    /// too, the product still stored and its components still stored as the
+    /// window read them (its own unsaved rows aside); else refused.
+    quelt::Result holdComponentsAsShown(qdb::Connection &conn, const QString &number) const;
     QString clickedNumber() const;
 
     qdb::Dataset m_product;

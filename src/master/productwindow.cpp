@@ -584,7 +584,7 @@ void ProductWindow::save()
         refuse(QStringLiteral("產品單位定價不可為空!"), m_unitBox);
         return;
     }
-    qdb::Connection &conn = Connections::instance()->main;
+    qdb::Connection &conn = *m_products.connection();
     if (m_newProduct) {
         // Its own look-up: the list and the typed rows stay as they are.
         const QVariant held = conn.scalar(QStringLiteral("select count(*) from item where item_no = ? and comp = ?"),
@@ -663,12 +663,17 @@ void ProductWindow::save()
 
 quelt::Result ProductWindow::holdShownLists(const QString &number) const
 {
+    qdb::Connection &conn = *m_products.connection();
+    // The components under the bill of materials' lock too, so that its
+    // roll-up, which works the cost out of them, waits for this save.
+    if (quelt::Result locked = quelt::lockForSave(conn, {QStringLiteral("item_bom"), main_comp, number}); !locked)
+        return locked;
     const auto own = [](const qdb::Dataset &rows) { return quelt::ShownList{&rows, rows.sql(), rows.params()}; };
-    return quelt::holdAsShown(Connections::instance()->main,
+    return quelt::holdAsShown(conn,
                               quelt::storedRecord({QStringLiteral("item"), main_comp, number}, QStringLiteral("item"),
                                                   {QStringLiteral("item_no")}, main_comp, {number}),
                               {own(m_colours), own(m_sizes), own(m_bins), own(m_descriptions), own(m_quotes),
-                               own(m_customFields), own(m_conversions)});
+                               own(m_customFields), own(m_conversions), own(m_components)});
 }
 
 void ProductWindow::cancelEdits()

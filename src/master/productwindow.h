@@ -210,8 +210,8 @@ private:
     /// rows may have been typed before its number).
     void stampDetailRows(const QString &number);
     /// Inside the save's transaction: the stored product held and its
-    /// renumbered lists (every one but the components) still stored as the
-    /// window read them; else refused.
+    /// lists, the components with them, still stored as the window read
+    /// them; else refused.
     quelt::Result holdShownLists(const QString &number) const;
 
     qdb::Dataset m_products;

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "common/currencyrows.h"
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "master/listrules.h"
 #include "platform/ui/messages.h"
@@ -414,9 +415,26 @@ void BankOperationWindow::save()
     op.first = side(m_operations);
     if (op.kind == cb::kTransfer)
         op.second = side(m_other);
+    if (stored()) {
+        op.shown.push_back(quelt::storedRow(m_operations, QStringLiteral("cash_op"), {QStringLiteral("qrowid")},
+                                            main_comp, {op.first.row}));
+        if (op.kind == cb::kTransfer)
+            op.shown.push_back({&m_other, m_other.sql(), m_other.params()});
+    }
+    const qint64 row = op.first.row;
     bool renumbered = false;
-    if (!dataError(cb::saveBankOperation(db(), op, main_user_name, todayText(), &renumbered)))
+    const quelt::Result saved =
+        cb::saveBankOperation(*m_operations.connection(), op, main_user_name, todayText(), &renumbered);
+    if (!dataError(saved)) {
+        if (quelt::refusedAsShownNoMore(saved)) {
+            // Nothing was written: the operation as stored now, the typing dropped.
+            m_other.cancelBatch();
+            m_operations.cancelBatch();
+            runQuery();
+            m_operations.locate(QStringLiteral("qrowid"), {row});
+        }
         return;
+    }
     if (renumbered)
         qui::messageBox(quelt::clashNotice().text, quelt::clashNotice().caption, QMessageBox::Question);
     {

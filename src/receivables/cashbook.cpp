@@ -120,6 +120,34 @@ Result writeMirror(qdb::Connection &connection, const BankOperation &op, const Q
     return ok ? Result() : failed(connection);
 }
 
+// A stored row to be saved, held under `lockName` and decided on as the
+// window showed it: gone or approved meanwhile refused as before (its review
+// lock selected by `approvalSql` with `key`), then the rows `shown` set
+// against the stored ones.
+Result holdOpenAsShown(qdb::Connection &connection, const QStringList &lockName, const QString &approvalSql,
+                       const QVariantList &key, const std::vector<ShownList> &shown)
+{
+    return holdAsShown(connection, ShownRecord{lockName, approvalSql, key, QStringLiteral("已審核不可以存檔!")}, shown);
+}
+
+// A stored operation's rows held and decided on as the window showed them.
+Result holdStoredAsShown(qdb::Connection &connection, const BankOperation &op)
+{
+    const QStringList lockName{QStringLiteral("cash_op"), op.comp, op.number};
+    bool listsHeld = false;
+    for (const BankSide *side : {&op.first, &op.second}) {
+        if (side->row == 0)
+            continue;
+        if (Result held =
+                holdOpenAsShown(connection, lockName, QStringLiteral("select cop_lock from cash_op where qrowid = ?"),
+                                {side->row}, listsHeld ? std::vector<ShownList>() : op.shown);
+            !held)
+            return held;
+        listsHeld = true;
+    }
+    return {};
+}
+
 // Runs `write` for a stored number in one transaction, or claims a new
 // number under `stem` first.
 Result numberedWrite(qdb::Connection &connection, const NumberSource &source, bool claim, QString &number,
@@ -229,10 +257,8 @@ Result saveBankOperation(qdb::Connection &connection, BankOperation &op, const Q
         connection, bankNumbers(op.comp), fresh, op.number, numberStem(bankPrefix(op.kind), op.date), renumbered,
         [&](const QString &number) {
             op.number = number;
-            for (const BankSide *side : {&op.first, &op.second})
-                if (side->row != 0)
-                    if (Result open = checkBankRowOpen(connection, side->row, Change::Save); !open)
-                        return open;
+            if (Result held = holdStoredAsShown(connection, op); !held)
+                return held;
             if (op.kind == kTransfer) {
                 const double paying = direction(op.first, -1);
                 if (Result written =
@@ -302,8 +328,12 @@ Result savePettyEntry(qdb::Connection &connection, PettyEntry &entry, const QStr
         renumbered, [&](const QString &number) {
             entry.number = number;
             if (!entry.storedNumber.isEmpty())
-                if (Result open = checkPettyRowOpen(connection, entry.comp, entry.storedNumber, Change::Save); !open)
-                    return open;
+                if (Result held =
+                        holdOpenAsShown(connection, {QStringLiteral("cash"), entry.comp, entry.storedNumber},
+                                        QStringLiteral("select cash_lock from cash where comp = ? and cash_no = ?"),
+                                        {entry.comp, entry.storedNumber}, entry.shown);
+                    !held)
+                    return held;
             const QVariantList values{entry.date, number, entry.kind, money, movement, entry.item, entry.memo};
             const bool ok =
                 entry.storedNumber.isEmpty()

@@ -19,6 +19,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <vector>
+
+#include "common/dbread.h"
 #include "common/numbering.h"
 #include "common/result.h"
 #include "platform/db/connection.h"
@@ -57,6 +60,10 @@ struct BankOperation {
     QString comp, kind, number, date, enteredOn, user;
     BankSide first;  ///< the row shown
     BankSide second; ///< the other row of a transfer
+    /// A stored operation's rows as the window read them: the save writes
+    /// every column and the mirror from the window's copy, so it goes
+    /// through only while they are stored as read.
+    std::vector<ShownList> shown;
 };
 
 /// The save's checks in their order, with their messages.
@@ -64,7 +71,11 @@ Result checkBankOperation(const BankOperation &op);
 /// Writes the operation (and its mirror row, or both rows of a transfer)
 /// in one transaction. A new one (first.row == 0) claims its number of the
 /// kind and date; `op.number` receives the number saved, `*renumbered`
-/// whether it had been taken meanwhile.
+/// whether it had been taken meanwhile. A stored one is first held as shown
+/// (holdAsShown, lock (`cash_op`, company, number)): refused, nothing
+/// written, when a row is gone ("資料已被其他使用者刪除，請重新查詢！"),
+/// approved ("已審核不可以存檔!") or no longer as `op.shown` read it
+/// ("資料已被其他使用者修改，請重新查詢！").
 Result saveBankOperation(qdb::Connection &connection, BankOperation &op, const QString &userName, const QString &today,
                          bool *renumbered = nullptr);
 /// Deletes an operation: a transfer's rows together, a deposit's or
@@ -78,11 +89,19 @@ struct PettyEntry {
     QString number;       ///< fixed when the row starts or its date changes
     QString storedNumber; ///< the number stored; empty while new
     QVariant money;
+    /// A stored row as the window read it: the save writes every column
+    /// from the window's copy, so it goes through only while it is stored
+    /// as read.
+    std::vector<ShownList> shown;
 };
 
 Result checkPettyEntry(const PettyEntry &entry);
 /// Writes the row in one transaction; a new number (a new row, or a date
-/// changed) is claimed, renumbered when taken meanwhile.
+/// changed) is claimed, renumbered when taken meanwhile. A stored row is
+/// first held as shown (holdAsShown, lock (`cash`, company, number stored)):
+/// refused, nothing written, when it is gone
+/// ("資料已被其他使用者刪除，請重新查詢！"), approved ("已審核不可以存檔!")
+/// or no longer as `entry.shown` read it ("資料已被其他使用者修改，請重新查詢！").
 Result savePettyEntry(qdb::Connection &connection, PettyEntry &entry, const QString &userName, const QString &today,
                       bool *renumbered = nullptr);
 Result deletePettyEntry(qdb::Connection &connection, const QString &comp, const QString &number);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "common/currencyrows.h"
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "platform/ui/refreshingcombobox.h"
 #include "platform/ui/messages.h"
@@ -241,9 +242,22 @@ void PettyCashWindow::save()
     entry.number = text("cash_no");
     entry.storedNumber = m_stored.current();
     entry.money = m_entries.fieldByName(QStringLiteral("cash_money")).value();
+    if (!entry.storedNumber.isEmpty())
+        entry.shown.push_back(quelt::storedRow(m_entries, QStringLiteral("cash"), {QStringLiteral("cash_no")},
+                                               main_comp, {entry.storedNumber}));
     bool renumbered = false;
-    if (!dataError(cb::savePettyEntry(db(), entry, main_user_name, todayText(), &renumbered)))
+    const quelt::Result saved =
+        cb::savePettyEntry(*m_entries.connection(), entry, main_user_name, todayText(), &renumbered);
+    if (!dataError(saved)) {
+        if (quelt::refusedAsShownNoMore(saved)) {
+            // Nothing was written: the row as stored now, the typing dropped.
+            m_entries.cancelBatch();
+            runQuery();
+            m_entries.locate(QStringLiteral("cash_no"), {entry.storedNumber});
+            updateActions();
+        }
         return;
+    }
     if (renumbered)
         qui::messageBox(quelt::clashNotice().text, quelt::clashNotice().caption, QMessageBox::Question);
     runQuery();

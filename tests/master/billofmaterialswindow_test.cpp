@@ -15,6 +15,8 @@
 #include "shell/mainwindow.h"
 #include "shell/windowregistry.h"
 #include "support/dialogscript.h"
+#include "support/secondclerk.h"
+#include "support/typing.h"
 
 class BillOfMaterialsTest : public MasterTest {
 protected:
@@ -233,6 +235,130 @@ TEST_P(BillOfMaterialsTest, ARollUpOverAnotherClerksComponentsIsRefusedThenTakes
         w.rollUpButton()->click();
         EXPECT_TRUE(lastText().isEmpty()) << lastText().toStdString();
         EXPECT_DOUBLE_EQ(storedCost(), c.cost);
+    }
+}
+
+// A shows product A with its components B 1 and C 1 in the bill of
+// materials, on a connection of its own. Another clerk, in a second bill of
+// materials or in the product window, types C as 3 and saves; A, still
+// showing 1, types 4 over it or deletes the row and saves: refused in the
+// changed-meanwhile words, their 3 stays, and A shows the components as
+// stored. A's change made again is then saved.
+TEST_P(BillOfMaterialsTest, ComponentsSavedOverAnotherClerksAreRefusedAndShownAsStored)
+{
+    const auto press = [this](QWidget &w, QAbstractButton *button) {
+        QApplication::setActiveWindow(&w);
+        script->clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    // The root chosen with 瀏覽, then a click on its node.
+    const auto openOnA = [this](BillOfMaterialsWindow &w) {
+        w.resize(1200, 800);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        qtest::onDialog<ProductPicker>(*script, [](ProductPicker &picker) {
+            picker.resultList().first(); // A
+            picker.chooseButton()->click();
+            return 0;
+        });
+        QTest::mouseClick(w.browseButton(), Qt::LeftButton);
+        QTreeWidgetItem *root = w.tree()->topLevelItem(0);
+        ASSERT_NE(root, nullptr);
+        ASSERT_EQ(root->text(0), QStringLiteral("A(品A)"));
+        QTest::mouseClick(w.tree()->viewport(), Qt::LeftButton, {}, w.tree()->visualItemRect(root).center());
+        ASSERT_EQ(w.product().fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("A"));
+    };
+    const auto typeThree = [&](qui::DBGrid *grid, QWidget &w, QAbstractButton *save) {
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(qtest::typeIntoCell(grid, 1, "item_q", QStringLiteral("3")));
+        press(w, save);
+        ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+    };
+    const std::function<void()> inABillOfMaterials = [&] {
+        BillOfMaterialsWindow w;
+        ASSERT_NO_FATAL_FAILURE(openOnA(w));
+        ASSERT_NO_FATAL_FAILURE(typeThree(w.componentGrid(), w, w.toolbar()->saveButton()));
+    };
+    const std::function<void()> inTheProductWindow = [&] {
+        ProductWindow w;
+        w.resize(1200, 800);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_NO_FATAL_FAILURE(qtest::clickCell(w.productGrid(), 0, "item_no"));
+        ASSERT_EQ(w.products().fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("A"));
+        qui::DBGrid *grid = w.findChild<StripedGrid *>(QStringLiteral("item_bomGrid"))->grid();
+        for (int i = 0; i < w.pages()->count(); ++i)
+            if (w.pages()->widget(i)->isAncestorOf(grid))
+                w.pages()->setCurrentIndex(i);
+        ASSERT_NO_FATAL_FAILURE(typeThree(grid, w, w.toolbar()->saveButton()));
+    };
+    const std::function<void(BillOfMaterialsWindow &)> typedOver = [](BillOfMaterialsWindow &w) {
+        ASSERT_TRUE(qtest::typeIntoCell(w.componentGrid(), 1, "item_q", QStringLiteral("4")));
+    };
+    const std::function<void(BillOfMaterialsWindow &)> deleted = [](BillOfMaterialsWindow &w) {
+        ASSERT_NO_FATAL_FAILURE(qtest::clickCell(w.componentGrid(), 1, "item_ano"));
+        QTest::mouseClick(w.deleteButton(), Qt::LeftButton);
+    };
+    const struct {
+        const char *name;
+        const std::function<void()> &theirs;                      // C typed as 3 and saved
+        const std::function<void(BillOfMaterialsWindow &)> &mine; // on the row of C
+        QStringList after;                                        // stored once made again
+    } cases[] = {
+        {"a quantity typed over another bill's", inABillOfMaterials, typedOver, {"B:1", "C:4"}},
+        {"a row deleted over another bill's", inABillOfMaterials, deleted, {"B:1"}},
+        {"a quantity typed over the product window's", inTheProductWindow, typedOver, {"B:1", "C:4"}},
+        {"a row deleted over the product window's", inTheProductWindow, deleted, {"B:1"}},
+    };
+    const auto stored = [this] {
+        QStringList rows;
+        for (const QVariantList &row :
+             db().rows(QStringLiteral(
+                           "select item_ano, item_q from item_bom where comp = ? and item_no = 'A' order by item_ano"),
+                       {kComp}))
+            rows << row.at(0).toString() + QLatin1Char(':') + QString::number(row.at(1).toDouble());
+        return rows;
+    };
+    const auto shown = [](BillOfMaterialsWindow &w) {
+        QStringList rows;
+        for (int r = 1; r <= w.components().recordCount(); ++r)
+            rows << w.components().valueAt(r, QStringLiteral("item_ano")).toString() + QLatin1Char(':')
+                        + QString::number(w.components().valueAt(r, QStringLiteral("item_q")).toDouble());
+        return rows;
+    };
+    for (const char *n : {"A", "B", "C"})
+        product(QString::fromLatin1(n));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from item_bom"));
+        component(QStringLiteral("A"), QStringLiteral("B"));
+        component(QStringLiteral("A"), QStringLiteral("C"));
+        const std::unique_ptr<Connections> programA = qtest::clerksProgram(*m_db);
+        std::unique_ptr<Connections> programB;
+        BillOfMaterialsWindow a;
+        ASSERT_NO_FATAL_FAILURE(openOnA(a));
+        ASSERT_EQ(shown(a), (QStringList{"B:1", "C:1"}));
+
+        // The other clerk's window on a connection of its own.
+        programB = qtest::clerksProgram(*m_db);
+        ASSERT_NO_FATAL_FAILURE(c.theirs());
+        const QStringList theirs{"B:1", "C:3"};
+        ASSERT_EQ(stored(), theirs);
+
+        QApplication::setActiveWindow(&a);
+        ASSERT_NO_FATAL_FAILURE(c.mine(a));
+        press(a, a.toolbar()->saveButton());
+        EXPECT_EQ(lastText(), QStringLiteral("資料已被其他使用者修改，請重新查詢！"));
+        EXPECT_EQ(stored(), theirs);
+        EXPECT_EQ(shown(a), theirs);
+        EXPECT_FALSE(a.toolbar()->saveButton()->isEnabled());
+
+        QApplication::setActiveWindow(&a);
+        ASSERT_NO_FATAL_FAILURE(c.mine(a));
+        press(a, a.toolbar()->saveButton());
+        EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+        EXPECT_EQ(stored(), c.after);
+        EXPECT_EQ(shown(a), c.after);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "shell/windowregistry.h"
 #include "support/builders.h"
 #include "support/dialogscript.h"
+#include "support/secondclerk.h"
 #include "support/typing.h"
 
 namespace {
@@ -773,6 +774,106 @@ TEST_P(ProductWindowTest, ASaveOverListsAnotherClerkSavedIsRefusedAndShowsThem)
         EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
         EXPECT_EQ(product(), "六角螺絲|2024/05/17");
         EXPECT_EQ(stored(), after);
+    }
+}
+
+// A and B show product P003 with its components P001 1 and P002 1, each on
+// a connection of its own. B types P002 as 3 and saves; A, still showing 1,
+// types 4 over it or deletes the row and saves: refused in the
+// changed-meanwhile words, B's 3 stays, and A shows the components as
+// stored. A's change made again is then saved.
+TEST_P(ProductWindowTest, ComponentsSavedOverAnotherClerksAreRefusedAndShownAsStored)
+{
+    const auto gridOf = [](ProductWindow &w) {
+        qui::DBGrid *grid = w.findChild<StripedGrid *>(QStringLiteral("item_bomGrid"))->grid();
+        for (int i = 0; i < w.pages()->count(); ++i)
+            if (w.pages()->widget(i)->isAncestorOf(grid))
+                w.pages()->setCurrentIndex(i);
+        return grid;
+    };
+    const struct {
+        const char *name;
+        std::function<void(ProductWindow &)> mine; // on the row of P002
+        QStringList after;                         // stored once made again
+    } cases[] = {
+        {"a quantity typed over theirs",
+         [&gridOf](ProductWindow &w) { ASSERT_TRUE(qtest::typeIntoCell(gridOf(w), 1, "item_q", QStringLiteral("4"))); },
+         {QStringLiteral("P001:1"), QStringLiteral("P002:4")}},
+        {"their row deleted",
+         [&gridOf](ProductWindow &w) {
+             ASSERT_NO_FATAL_FAILURE(qtest::clickCell(gridOf(w), 1, "item_ano"));
+             w.deleteRowButton(List::Components)->click();
+         },
+         {QStringLiteral("P001:1")}},
+    };
+    const auto stored = [this] {
+        QStringList rows;
+        for (const QVariantList &row :
+             db().rows(QStringLiteral("select item_ano, item_q from item_bom where comp = ? and item_no = 'P003' "
+                                      "order by item_ano"),
+                       {kComp}))
+            rows << row.at(0).toString() + QLatin1Char(':') + QString::number(row.at(1).toDouble());
+        return rows;
+    };
+    const auto shown = [](ProductWindow &w) {
+        QStringList rows;
+        const qdb::Dataset &list = w.components();
+        for (int r = 1; r <= list.recordCount(); ++r)
+            rows << list.valueAt(r, QStringLiteral("item_ano")).toString() + QLatin1Char(':')
+                        + QString::number(list.valueAt(r, QStringLiteral("item_q")).toDouble());
+        return rows;
+    };
+    const auto press = [this](ProductWindow &w, QAbstractButton *button) {
+        QApplication::setActiveWindow(&w);
+        script->clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const auto openOnP003 = [](ProductWindow &w) {
+        w.resize(1200, 800);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_NO_FATAL_FAILURE(qtest::clickCell(w.productGrid(), 2, "item_no"));
+        ASSERT_EQ(w.products().fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("P003"));
+    };
+    for (const char *number : {"P001", "P002", "P003"})
+        seedProduct(QString::fromLatin1(number));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from item_bom"));
+        for (const char *component : {"P001", "P002"})
+            exec(QStringLiteral("insert into item_bom (comp, item_no, item_ano, item_q) values (?, 'P003', ?, 1)"),
+                 {kComp, QString::fromLatin1(component)});
+        const std::unique_ptr<Connections> programA = qtest::clerksProgram(*m_db);
+        std::unique_ptr<Connections> programB;
+        ProductWindow a;
+        ASSERT_NO_FATAL_FAILURE(openOnP003(a));
+        programB = qtest::clerksProgram(*m_db);
+        ProductWindow b;
+        ASSERT_NO_FATAL_FAILURE(openOnP003(b));
+        ASSERT_NE(a.products().connection(), b.products().connection());
+        ASSERT_EQ(shown(a), (QStringList{QStringLiteral("P001:1"), QStringLiteral("P002:1")}));
+
+        QApplication::setActiveWindow(&b);
+        ASSERT_TRUE(qtest::typeIntoCell(gridOf(b), 1, "item_q", QStringLiteral("3")));
+        press(b, b.toolbar()->saveButton());
+        ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+        const QStringList theirs{QStringLiteral("P001:1"), QStringLiteral("P002:3")};
+        ASSERT_EQ(stored(), theirs);
+
+        QApplication::setActiveWindow(&a);
+        ASSERT_NO_FATAL_FAILURE(c.mine(a));
+        press(a, a.toolbar()->saveButton());
+        EXPECT_EQ(lastText(), quelt::kChangedMeanwhile);
+        EXPECT_EQ(stored(), theirs);
+        EXPECT_EQ(shown(a), theirs);
+        EXPECT_FALSE(a.toolbar()->saveButton()->isEnabled());
+
+        QApplication::setActiveWindow(&a);
+        ASSERT_NO_FATAL_FAILURE(c.mine(a));
+        press(a, a.toolbar()->saveButton());
+        EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+        EXPECT_EQ(stored(), c.after);
+        EXPECT_EQ(shown(a), c.after);
     }
 }
 

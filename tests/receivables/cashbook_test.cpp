@@ -17,6 +17,10 @@
 #include "support/testdb.h"
 #include "support/typing.h"
 #include "support/dialogscript.h"
+#include "support/secondclerk.h"
+#include "shell/connections.h"
+
+#include <QtTest/QTest>
 
 namespace cb = quelt::cashbook;
 
@@ -603,6 +607,178 @@ TEST_P(CashbookTest, AnAmountTypedBeforeItsBankIsKept)
         EXPECT_EQ(count(QStringLiteral("select count(*) from cash_op where cop_bid = ? and cop_amou = ?"),
                         {c.bank, c.stored}),
                   1);
+    }
+}
+
+// A and B show a stored operation, each on a connection of its own. A saves
+// a change (a deposit's amount, a transfer's receiving bank); B, still
+// showing the operation as it was, types only a memo and saves: refused in
+// the changed-meanwhile words, nothing of B's written (the mirror neither),
+// and B shows the operation as stored. B's memo typed again is saved over
+// A's change.
+TEST_P(CashbookTest, ASaveOverAnotherClerksBankOperationIsRefusedAndShowsIt)
+{
+    exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, bank_acc, bank_cur) values (?, 'B04', "
+                        "'第四銀行', '004-56', 'NT$')"),
+         {kComp});
+    const struct {
+        QString kind;
+        std::function<void(BankOperationWindow &)> theirs; // A's change
+        QStringList byA;                                   // stored after it
+    } cases[] = {
+        {cb::kDeposit,
+         [](BankOperationWindow &w) { type(w.firstBox().amountEdit, QStringLiteral("400")); },
+         {QStringLiteral("B01/400/400/"), QStringLiteral("mirror 400/-400")}},
+        // The receiving row alone, its bank picked.
+        {cb::kTransfer,
+         [this](BankOperationWindow &w) {
+             pickerChooses(QStringLiteral("B04"));
+             QTest::mouseClick(w.secondBox().browseButton, Qt::LeftButton);
+         },
+         {QStringLiteral("B01/300/-300/"), QStringLiteral("B04/300/300/")}},
+    };
+    const auto stored = [this] {
+        QStringList out = rows(
+            QStringLiteral("select cop_bid || '/' || cast(cop_amou as integer) || '/' || cast(cop_lamou as "
+                           "integer) || '/' || coalesce(cop_memo, '') from cash_op where comp = ? order by cop_bid"));
+        for (const QString &mirror :
+             rows(QStringLiteral("select cast(cash_money as integer) || '/' || cast(cash_lamou as integer) from cash "
+                                 "where comp = ?")))
+            out << QStringLiteral("mirror ") + mirror;
+        return out;
+    };
+    const auto press = [this](BankOperationWindow &w, QAbstractButton *button) {
+        QApplication::setActiveWindow(&w);
+        script->clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind.toStdString());
+        exec(QStringLiteral("delete from cash_op"));
+        exec(QStringLiteral("delete from cash"));
+        const std::unique_ptr<Connections> programA = qtest::clerksProgram(*m_db);
+        std::unique_ptr<Connections> programB;
+        BankOperationWindow a;
+        a.show();
+        enter(a, c.kind, QStringLiteral("B01"), QStringLiteral("300"));
+        if (c.kind == cb::kTransfer) {
+            type(a.secondBox().bankEdit, QStringLiteral("B02"));
+            type(a.secondBox().amountEdit, QStringLiteral("300"));
+        }
+        press(a, a.toolbar()->saveButton());
+        ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+
+        programB = qtest::clerksProgram(*m_db);
+        BankOperationWindow b;
+        b.show();
+        ASSERT_NE(a.operations().connection(), b.operations().connection());
+        ASSERT_EQ(b.operations().fieldByName(QStringLiteral("cop_bid")).asString(), QStringLiteral("B01"));
+
+        QApplication::setActiveWindow(&a);
+        c.theirs(a);
+        ASSERT_TRUE(a.toolbar()->saveButton()->isEnabled());
+        press(a, a.toolbar()->saveButton());
+        ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+        ASSERT_EQ(stored(), c.byA);
+
+        QApplication::setActiveWindow(&b);
+        type(b.memoEdit(), QStringLiteral("備註"));
+        press(b, b.toolbar()->saveButton());
+        EXPECT_EQ(lastText(), QStringLiteral("資料已被其他使用者修改，請重新查詢！"));
+        EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+        EXPECT_EQ(stored(), c.byA);
+        EXPECT_FALSE(b.hasUnsavedChanges());
+        EXPECT_EQ(b.operations().fieldByName(QStringLiteral("cop_amou")).asDouble(),
+                  c.byA[0].section(u'/', 1, 1).toDouble());
+        EXPECT_EQ(b.memoEdit()->text(), QString());
+        if (c.kind == cb::kTransfer) {
+            EXPECT_EQ(qtest::valuesOf(b.otherRow(), "cop_bid"), QStringList{QStringLiteral("B04")});
+        }
+
+        QApplication::setActiveWindow(&b);
+        type(b.memoEdit(), QStringLiteral("備註"));
+        press(b, b.toolbar()->saveButton());
+        EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+        QStringList after = c.byA;
+        after[0] += QStringLiteral("備註");
+        EXPECT_EQ(stored(), after);
+    }
+}
+
+// A and B show a stored petty-cash receipt of 300, each on a connection of
+// their own. A saves a change (the amount, or the kind and with it the
+// movement); B, still showing the receipt as it was, types only a memo and
+// saves: refused in the changed-meanwhile words, nothing of B's written, and
+// B shows the row as stored. B's memo typed again is saved over A's change.
+TEST_P(CashbookTest, ASaveOverAnotherClerksPettyCashEntryIsRefusedAndShowsIt)
+{
+    const struct {
+        const char *name;
+        std::function<void(PettyCashWindow &)> theirs; // A's change
+        QString byA;                                   // stored after it
+    } cases[] = {
+        {"the amount", [](PettyCashWindow &w) { type(w.amountEdit(), QStringLiteral("400")); },
+         QStringLiteral("零用金收入/400/400/")},
+        {"the kind",
+         [](PettyCashWindow &w) {
+             w.kindBox()->setFocus();
+             QTest::keyClick(w.kindBox(), Qt::Key_Down);
+         },
+         QStringLiteral("零用金支出/300/-300/")},
+    };
+    const auto stored = [this] {
+        return rows(QStringLiteral("select cash_type || '/' || cast(cash_money as integer) || '/' || cast(cash_lamou "
+                                   "as integer) || '/' || coalesce(cash_memo, '') from cash where comp = ?"));
+    };
+    const auto press = [this](PettyCashWindow &w, QAbstractButton *button) {
+        QApplication::setActiveWindow(&w);
+        script->clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const auto memoOf = [](PettyCashWindow &w) { return w.findChild<qui::DBEdit *>(QStringLiteral("cash_memo")); };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from cash"));
+        const std::unique_ptr<Connections> programA = qtest::clerksProgram(*m_db);
+        std::unique_ptr<Connections> programB;
+        PettyCashWindow a;
+        a.show();
+        press(a, a.toolbar()->addButton());
+        type(a.amountEdit(), QStringLiteral("300"));
+        press(a, a.toolbar()->saveButton());
+        ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+        ASSERT_EQ(stored(), QStringList{QStringLiteral("零用金收入/300/300/")});
+
+        programB = qtest::clerksProgram(*m_db);
+        PettyCashWindow b;
+        b.show();
+        ASSERT_NE(a.entries().connection(), b.entries().connection());
+        ASSERT_EQ(b.entries().fieldByName(QStringLiteral("cash_money")).asDouble(), 300);
+
+        QApplication::setActiveWindow(&a);
+        c.theirs(a);
+        ASSERT_TRUE(a.toolbar()->saveButton()->isEnabled());
+        press(a, a.toolbar()->saveButton());
+        ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+        ASSERT_EQ(stored(), QStringList{c.byA});
+
+        QApplication::setActiveWindow(&b);
+        type(memoOf(b), QStringLiteral("備註"));
+        press(b, b.toolbar()->saveButton());
+        EXPECT_EQ(lastText(), QStringLiteral("資料已被其他使用者修改，請重新查詢！"));
+        EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+        EXPECT_EQ(stored(), QStringList{c.byA});
+        EXPECT_FALSE(b.hasUnsavedChanges());
+        EXPECT_EQ(b.entries().fieldByName(QStringLiteral("cash_type")).asString(), c.byA.section(u'/', 0, 0));
+        EXPECT_EQ(b.entries().fieldByName(QStringLiteral("cash_money")).asDouble(),
+                  c.byA.section(u'/', 1, 1).toDouble());
+        EXPECT_EQ(memoOf(b)->text(), QString());
+
+        QApplication::setActiveWindow(&b);
+        type(memoOf(b), QStringLiteral("備註"));
+        press(b, b.toolbar()->saveButton());
+        EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+        EXPECT_EQ(stored(), QStringList{c.byA + QStringLiteral("備註")});
     }
 }
 
