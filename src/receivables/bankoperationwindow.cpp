@@ -405,6 +405,31 @@ void BankOperationWindow::save()
         return;
     if (m_other.isEditing() && !m_other.post())
         return;
+    cb::BankOperation op = shownOperation();
+    const qint64 row = op.first.row;
+    bool renumbered = false;
+    const quelt::Result saved =
+        cb::saveBankOperation(*m_operations.connection(), op, main_user_name, todayText(), &renumbered);
+    if (!dataError(saved)) {
+        // Nothing was written: the operation as stored now.
+        if (quelt::refusedAsShownNoMore(saved))
+            showStored(row);
+        return;
+    }
+    if (renumbered)
+        qui::messageBox(quelt::clashNotice().text, quelt::clashNotice().caption, QMessageBox::Question);
+    {
+        const QSignalBlocker quiet(m_bankFilter);
+        m_bankFilter->setCurrentText(op.first.bank);
+        m_bankFilterName->setText(op.first.bankName);
+    }
+    m_other.cancelBatch();
+    runQuery();
+    m_operations.locate(QStringLiteral("cop_no"), {op.number});
+}
+
+cb::BankOperation BankOperationWindow::shownOperation()
+{
     cb::BankOperation op;
     op.comp = main_comp;
     op.kind = text(m_operations, "cop_type");
@@ -421,30 +446,15 @@ void BankOperationWindow::save()
         if (op.kind == cb::kTransfer)
             op.shown.push_back({&m_other, m_other.sql(), m_other.params()});
     }
-    const qint64 row = op.first.row;
-    bool renumbered = false;
-    const quelt::Result saved =
-        cb::saveBankOperation(*m_operations.connection(), op, main_user_name, todayText(), &renumbered);
-    if (!dataError(saved)) {
-        if (quelt::refusedAsShownNoMore(saved)) {
-            // Nothing was written: the operation as stored now, the typing dropped.
-            m_other.cancelBatch();
-            m_operations.cancelBatch();
-            runQuery();
-            m_operations.locate(QStringLiteral("qrowid"), {row});
-        }
-        return;
-    }
-    if (renumbered)
-        qui::messageBox(quelt::clashNotice().text, quelt::clashNotice().caption, QMessageBox::Question);
-    {
-        const QSignalBlocker quiet(m_bankFilter);
-        m_bankFilter->setCurrentText(op.first.bank);
-        m_bankFilterName->setText(op.first.bankName);
-    }
+    return op;
+}
+
+void BankOperationWindow::showStored(qint64 row)
+{
     m_other.cancelBatch();
+    m_operations.cancelBatch();
     runQuery();
-    m_operations.locate(QStringLiteral("cop_no"), {op.number});
+    m_operations.locate(QStringLiteral("qrowid"), {row});
 }
 
 void BankOperationWindow::deleteRecord()
@@ -478,23 +488,25 @@ void BankOperationWindow::approve()
 {
     if (!stored() || locked())
         return;
-    const QString number = text(m_operations, "cop_no");
-    const qint64 row = m_operations.fieldByName(QStringLiteral("qrowid")).asInteger();
-    if (!dataError(cb::setBankApproval(db(), row, main_user_name, todayText())))
-        return;
-    runQuery();
-    m_operations.locate(QStringLiteral("qrowid"), {row});
+    setApproval(main_user_name, todayText());
 }
 
 void BankOperationWindow::withdrawApproval()
 {
     if (!locked())
         return;
-    const qint64 row = m_operations.fieldByName(QStringLiteral("qrowid")).asInteger();
-    if (!dataError(cb::setBankApproval(db(), row, QString(), QString())))
+    setApproval(QString(), QString());
+}
+
+// Decided on the operation as shown: one changed, approved, withdrawn or
+// deleted meanwhile is refused, nothing written, and shown as stored.
+void BankOperationWindow::setApproval(const QString &user, const QString &day)
+{
+    const cb::BankOperation shown = shownOperation();
+    const quelt::Result set = cb::setBankApproval(*m_operations.connection(), shown, user, day);
+    if (!dataError(set) && !quelt::refusedAsShownNoMore(set))
         return;
-    runQuery();
-    m_operations.locate(QStringLiteral("qrowid"), {row});
+    showStored(shown.first.row);
 }
 
 void BankOperationWindow::reload()

@@ -72,6 +72,12 @@ private:
     bool stored() const;
     bool locked() const;
     quelt::cashbook::BankSide side(qdb::Dataset &rows) const;
+    /// The operation shown, a stored one's rows as read for the write to hold.
+    quelt::cashbook::BankOperation shownOperation();
+    /// 審核 (a user) or 解瑣 (none) of the operation shown.
+    void setApproval(const QString &user, const QString &day);
+    /// The operations as stored, the row `row` current, the typing dropped.
+    void showStored(qint64 row);
     QString displayFormat(const QString &currency) const;
 
     qdb::Dataset m_operations;

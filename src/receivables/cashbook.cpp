@@ -21,7 +21,22 @@ Result goneMeanwhile()
     return Result::refused(QStringLiteral("資料已被其他使用者刪除，請重新查詢！"));
 }
 
-enum class Change { Save, Delete };
+enum class Change { Save, Delete, Approval };
+
+// The refusal of a row approved meanwhile; none for an approval or its
+// withdrawal, which sees the approver as part of the row shown.
+QString approvedRefusal(Change change)
+{
+    switch (change) {
+    case Change::Save:
+        return QStringLiteral("已審核不可以存檔!");
+    case Change::Delete:
+        return QStringLiteral("已審核不可以刪除!");
+    case Change::Approval:
+        break;
+    }
+    return {};
+}
 
 // Another clerk may have deleted or approved the rows since the window read
 // them: their review locks, read by `sql`, are held and decided again.
@@ -34,8 +49,7 @@ Result checkStillOpen(qdb::Connection &connection, const QString &sql, const QVa
         return goneMeanwhile();
     for (const QVariantList &lock : *locks)
         if (!lock.at(0).toString().trimmed().isEmpty())
-            return Result::refused(change == Change::Save ? QStringLiteral("已審核不可以存檔!")
-                                                          : QStringLiteral("已審核不可以刪除!"));
+            return Result::refused(approvedRefusal(change));
     return {};
 }
 
@@ -120,18 +134,19 @@ Result writeMirror(qdb::Connection &connection, const BankOperation &op, const Q
     return ok ? Result() : failed(connection);
 }
 
-// A stored row to be saved, held under `lockName` and decided on as the
-// window showed it: gone or approved meanwhile refused as before (its review
-// lock selected by `approvalSql` with `key`), then the rows `shown` set
-// against the stored ones.
+// A stored row to be saved or approved, held under `lockName` and decided on
+// as the window showed it: gone or (saved) approved meanwhile refused as
+// before (its review lock selected by `approvalSql` with `key`), then the
+// rows `shown` set against the stored ones.
 Result holdOpenAsShown(qdb::Connection &connection, const QStringList &lockName, const QString &approvalSql,
-                       const QVariantList &key, const std::vector<ShownList> &shown)
+                       const QVariantList &key, const std::vector<ShownList> &shown, Change change)
 {
-    return holdAsShown(connection, ShownRecord{lockName, approvalSql, key, QStringLiteral("已審核不可以存檔!")}, shown);
+    return holdAsShown(connection, ShownRecord{lockName, approvalSql, key, approvedRefusal(change)}, shown);
 }
 
-// A stored operation's rows held and decided on as the window showed them.
-Result holdStoredAsShown(qdb::Connection &connection, const BankOperation &op)
+// A stored operation's rows, a transfer's both, held and decided on as the
+// window showed them.
+Result holdStoredAsShown(qdb::Connection &connection, const BankOperation &op, Change change)
 {
     const QStringList lockName{QStringLiteral("cash_op"), op.comp, op.number};
     bool listsHeld = false;
@@ -140,12 +155,20 @@ Result holdStoredAsShown(qdb::Connection &connection, const BankOperation &op)
             continue;
         if (Result held =
                 holdOpenAsShown(connection, lockName, QStringLiteral("select cop_lock from cash_op where qrowid = ?"),
-                                {side->row}, listsHeld ? std::vector<ShownList>() : op.shown);
+                                {side->row}, listsHeld ? std::vector<ShownList>() : op.shown, change);
             !held)
             return held;
         listsHeld = true;
     }
     return {};
+}
+
+// A stored petty-cash row held and decided on as the window showed it.
+Result holdPettyAsShown(qdb::Connection &connection, const PettyEntry &entry, Change change)
+{
+    return holdOpenAsShown(connection, {QStringLiteral("cash"), entry.comp, entry.storedNumber},
+                           QStringLiteral("select cash_lock from cash where comp = ? and cash_no = ?"),
+                           {entry.comp, entry.storedNumber}, entry.shown, change);
 }
 
 // Runs `write` for a stored number in one transaction, or claims a new
@@ -257,7 +280,7 @@ Result saveBankOperation(qdb::Connection &connection, BankOperation &op, const Q
         connection, bankNumbers(op.comp), fresh, op.number, numberStem(bankPrefix(op.kind), op.date), renumbered,
         [&](const QString &number) {
             op.number = number;
-            if (Result held = holdStoredAsShown(connection, op); !held)
+            if (Result held = holdStoredAsShown(connection, op, Change::Save); !held)
                 return held;
             if (op.kind == kTransfer) {
                 const double paying = direction(op.first, -1);
@@ -328,11 +351,7 @@ Result savePettyEntry(qdb::Connection &connection, PettyEntry &entry, const QStr
         renumbered, [&](const QString &number) {
             entry.number = number;
             if (!entry.storedNumber.isEmpty())
-                if (Result held =
-                        holdOpenAsShown(connection, {QStringLiteral("cash"), entry.comp, entry.storedNumber},
-                                        QStringLiteral("select cash_lock from cash where comp = ? and cash_no = ?"),
-                                        {entry.comp, entry.storedNumber}, entry.shown);
-                    !held)
+                if (Result held = holdPettyAsShown(connection, entry, Change::Save); !held)
                     return held;
             const QVariantList values{entry.date, number, entry.kind, money, movement, entry.item, entry.memo};
             const bool ok =
@@ -370,22 +389,25 @@ Result pettyDeleteRefusal(const QString &kind)
                                                                                               : Result();
 }
 
-Result setBankApproval(qdb::Connection &connection, qint64 row, const QString &user, const QString &day)
+Result setBankApproval(qdb::Connection &connection, const BankOperation &shown, const QString &user, const QString &day)
 {
     qdb::Transaction transaction(connection);
+    if (Result held = holdStoredAsShown(connection, shown, Change::Approval); !held)
+        return held;
     const bool ok =
         connection.exec(QStringLiteral("update cash_op set cop_lock = ?, cop_locktime = ? where qrowid = ?"),
-                        {user, user.isEmpty() ? QString() : day, row});
+                        {user, user.isEmpty() ? QString() : day, shown.first.row});
     return approvalWritten(connection, ok, transaction);
 }
 
-Result setPettyApproval(qdb::Connection &connection, const QString &comp, const QString &number, const QString &user,
-                        const QString &day)
+Result setPettyApproval(qdb::Connection &connection, const PettyEntry &shown, const QString &user, const QString &day)
 {
     qdb::Transaction transaction(connection);
+    if (Result held = holdPettyAsShown(connection, shown, Change::Approval); !held)
+        return held;
     const bool ok = connection.exec(
         QStringLiteral("update cash set cash_lock = ?, cash_locktime = ? where comp = ? and cash_no = ?"),
-        {user, user.isEmpty() ? QString() : day, comp, number});
+        {user, user.isEmpty() ? QString() : day, shown.comp, shown.storedNumber});
     return approvalWritten(connection, ok, transaction);
 }
 

@@ -109,9 +109,15 @@ Result deletePettyEntry(qdb::Connection &connection, const QString &comp, const 
 Result pettyEditRefusal(const QString &kind);
 Result pettyDeleteRefusal(const QString &kind);
 
-/// Stamps (or, with an empty user, clears) the review lock of a row.
-Result setBankApproval(qdb::Connection &connection, qint64 row, const QString &user, const QString &day);
-Result setPettyApproval(qdb::Connection &connection, const QString &comp, const QString &number, const QString &user,
-                        const QString &day);
+/// Stamps (or, with an empty user, clears) the review lock of a row in one
+/// transaction: a bank operation's row `shown.first.row` (a transfer's
+/// current row), a petty-cash row `shown.storedNumber`. The row (a
+/// transfer's both) is first held as shown, as the save holds it: refused,
+/// nothing written, when it is gone ("資料已被其他使用者刪除，請重新查詢！")
+/// or no longer as `shown.shown` read it, approver included
+/// ("資料已被其他使用者修改，請重新查詢！").
+Result setBankApproval(qdb::Connection &connection, const BankOperation &shown, const QString &user,
+                       const QString &day);
+Result setPettyApproval(qdb::Connection &connection, const PettyEntry &shown, const QString &user, const QString &day);
 
 } // namespace quelt::cashbook

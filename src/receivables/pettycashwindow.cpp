@@ -231,8 +231,27 @@ void PettyCashWindow::save()
         return;
     if (m_entries.isEditing() && !m_entries.post())
         return;
+    cb::PettyEntry entry = shownEntry();
+    bool renumbered = false;
+    const quelt::Result saved =
+        cb::savePettyEntry(*m_entries.connection(), entry, main_user_name, todayText(), &renumbered);
+    if (!dataError(saved)) {
+        // Nothing was written: the row as stored now.
+        if (quelt::refusedAsShownNoMore(saved))
+            showStored(entry.storedNumber);
+        return;
+    }
+    if (renumbered)
+        qui::messageBox(quelt::clashNotice().text, quelt::clashNotice().caption, QMessageBox::Question);
+    runQuery();
+    m_entries.locate(QStringLiteral("cash_no"), {entry.number});
+    updateActions();
+}
+
+cb::PettyEntry PettyCashWindow::shownEntry() const
+{
     auto text = [this](const char *field) { return m_entries.fieldByName(QString::fromLatin1(field)).asString(); };
-    quelt::cashbook::PettyEntry entry;
+    cb::PettyEntry entry;
     entry.comp = main_comp;
     entry.date = text("cash_date");
     entry.kind = text("cash_type");
@@ -245,23 +264,14 @@ void PettyCashWindow::save()
     if (!entry.storedNumber.isEmpty())
         entry.shown.push_back(quelt::storedRow(m_entries, QStringLiteral("cash"), {QStringLiteral("cash_no")},
                                                main_comp, {entry.storedNumber}));
-    bool renumbered = false;
-    const quelt::Result saved =
-        cb::savePettyEntry(*m_entries.connection(), entry, main_user_name, todayText(), &renumbered);
-    if (!dataError(saved)) {
-        if (quelt::refusedAsShownNoMore(saved)) {
-            // Nothing was written: the row as stored now, the typing dropped.
-            m_entries.cancelBatch();
-            runQuery();
-            m_entries.locate(QStringLiteral("cash_no"), {entry.storedNumber});
-            updateActions();
-        }
-        return;
-    }
-    if (renumbered)
-        qui::messageBox(quelt::clashNotice().text, quelt::clashNotice().caption, QMessageBox::Question);
+    return entry;
+}
+
+void PettyCashWindow::showStored(const QString &number)
+{
+    m_entries.cancelBatch();
     runQuery();
-    m_entries.locate(QStringLiteral("cash_no"), {entry.number});
+    m_entries.locate(QStringLiteral("cash_no"), {number});
     updateActions();
 }
 
@@ -285,24 +295,25 @@ void PettyCashWindow::approve()
 {
     if (!stored() || locked())
         return;
-    const QString number = m_stored.current();
-    if (!dataError(cb::setPettyApproval(db(), main_comp, number, main_user_name, todayText())))
-        return;
-    runQuery();
-    m_entries.locate(QStringLiteral("cash_no"), {number});
-    updateActions();
+    setApproval(main_user_name, todayText());
 }
 
 void PettyCashWindow::withdrawApproval()
 {
     if (!locked())
         return;
-    const QString number = m_stored.current();
-    if (!dataError(cb::setPettyApproval(db(), main_comp, number, QString(), QString())))
+    setApproval(QString(), QString());
+}
+
+// Decided on the row as shown: one changed, approved, withdrawn or deleted
+// meanwhile is refused, nothing written, and shown as stored.
+void PettyCashWindow::setApproval(const QString &user, const QString &day)
+{
+    const cb::PettyEntry shown = shownEntry();
+    const quelt::Result set = cb::setPettyApproval(*m_entries.connection(), shown, user, day);
+    if (!dataError(set) && !quelt::refusedAsShownNoMore(set))
         return;
-    runQuery();
-    m_entries.locate(QStringLiteral("cash_no"), {number});
-    updateActions();
+    showStored(shown.storedNumber);
 }
 
 void PettyCashWindow::reload()

@@ -14,6 +14,7 @@
 #include "master/listrules.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dbcontrols.h"
+#include "receivables/cashbook.h"
 #include "shell/recordwindow.h"
 #include "shell/stripedgrid.h"
 
@@ -48,6 +49,12 @@ private:
     void renumber();
     bool stored() const;
     bool locked() const;
+    /// The row shown, a stored one as read for the write to hold.
+    quelt::cashbook::PettyEntry shownEntry() const;
+    /// 審核 (a user) or 解瑣 (none) of the row shown.
+    void setApproval(const QString &user, const QString &day);
+    /// The rows as stored, `number` current, the typing dropped.
+    void showStored(const QString &number);
 
     qdb::Dataset m_entries;
     StripedGrid *m_list;

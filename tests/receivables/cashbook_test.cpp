@@ -782,4 +782,155 @@ TEST_P(CashbookTest, ASaveOverAnotherClerksPettyCashEntryIsRefusedAndShowsIt)
     }
 }
 
+// A stored record of 300 (a deposit, a transfer, a petty-cash receipt)
+// shown to A and B, each on a connection of their own. A saves a change (the
+// record approved before, for 解瑣: A withdraws the approval, then saves);
+// B, still showing the record as it was, presses 審核 or 解瑣: refused in the
+// changed-meanwhile words, nothing written, and B then shows what is stored.
+// 審核 pressed again from there goes through.
+TEST_P(CashbookTest, AnApprovalFromAnOlderScreenIsRefusedAndShowsTheStoredRecord)
+{
+    exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, bank_acc, bank_cur) values (?, 'B04', "
+                        "'第四銀行', '004-56', 'NT$')"),
+         {kComp});
+    enum class Record { Deposit, Transfer, Petty };
+    const struct {
+        const char *name;
+        Record record;
+        bool withdrawing;
+    } cases[] = {
+        {"審核 of a deposit after a save", Record::Deposit, false},
+        {"解瑣 of a deposit after a withdrawal and a save", Record::Deposit, true},
+        {"審核 of a transfer after a save of its other row", Record::Transfer, false},
+        {"審核 of a petty-cash row after a save", Record::Petty, false},
+        {"解瑣 of a petty-cash row after a withdrawal and a save", Record::Petty, true},
+    };
+    // A row as "bank/amount/approval" (no bank in the petty cash).
+    const auto told = [](const QString &bank, double amount, const QString &approver) -> QString {
+        return (bank.isEmpty() ? QString() : bank + u'/') + QString::number(qRound64(amount)) + u'/'
+               + (approver.trimmed().isEmpty() ? QStringLiteral("-") : QStringLiteral("審核"));
+    };
+    const auto stored = [this](Record record) {
+        const QString approval = QStringLiteral(" || '/' || case when coalesce(%1, '') = '' then '-' else '審核' end");
+        return record == Record::Petty
+                   ? rows(QStringLiteral("select cast(cash_money as integer)") + approval.arg(u"cash_lock")
+                          + QStringLiteral(" from cash where comp = ?"))
+                   : rows(QStringLiteral("select cop_bid || '/' || cast(cop_amou as integer)")
+                          + approval.arg(u"cop_lock")
+                          + QStringLiteral(" from cash_op where comp = ? order by cop_bid"));
+    };
+    // A window of the record's kind: a new record of 300 typed, A's change
+    // typed, and what it shows, told as stored() tells the rows.
+    struct Screen {
+        std::unique_ptr<RecordWindow> window;
+        std::function<void()> enter, change;
+        std::function<QStringList()> shown;
+    };
+    const auto open = [&](Record record) {
+        Screen s;
+        if (record == Record::Petty) {
+            auto *w = new PettyCashWindow;
+            s.window.reset(w);
+            s.enter = [w] {
+                QTest::mouseClick(w->toolbar()->addButton(), Qt::LeftButton);
+                type(w->amountEdit(), QStringLiteral("300"));
+            };
+            s.change = [w] { type(w->amountEdit(), QStringLiteral("400")); };
+            s.shown = [w, told] {
+                const qdb::Dataset &row = w->entries();
+                return QStringList{told({}, row.fieldByName(QStringLiteral("cash_money")).asDouble(),
+                                        row.fieldByName(QStringLiteral("cash_lock")).asString())};
+            };
+        } else {
+            auto *w = new BankOperationWindow;
+            s.window.reset(w);
+            s.enter = [w, record] {
+                enter(*w, record == Record::Transfer ? cb::kTransfer : cb::kDeposit, QStringLiteral("B01"),
+                      QStringLiteral("300"));
+                if (record == Record::Transfer) {
+                    type(w->secondBox().bankEdit, QStringLiteral("B02"));
+                    type(w->secondBox().amountEdit, QStringLiteral("300"));
+                }
+            };
+            // The transfer's receiving row alone: its bank picked.
+            s.change = [this, w, record] {
+                if (record != Record::Transfer) {
+                    type(w->firstBox().amountEdit, QStringLiteral("400"));
+                    return;
+                }
+                pickerChooses(QStringLiteral("B04"));
+                QTest::mouseClick(w->secondBox().browseButton, Qt::LeftButton);
+            };
+            s.shown = [w, told] {
+                QStringList out;
+                for (qdb::Dataset *rows : {&w->operations(), &w->otherRow()})
+                    if (rows->isActive() && !rows->isEmpty())
+                        out << told(rows->fieldByName(QStringLiteral("cop_bid")).asString(),
+                                    rows->fieldByName(QStringLiteral("cop_amou")).asDouble(),
+                                    rows->fieldByName(QStringLiteral("cop_lock")).asString());
+                out.sort();
+                return out;
+            };
+        }
+        s.window->show();
+        return s;
+    };
+    const auto press = [this](const Screen &s, QAbstractButton *button) {
+        QApplication::setActiveWindow(s.window.get());
+        script->clear();
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from cash_op"));
+        exec(QStringLiteral("delete from cash"));
+        const std::unique_ptr<Connections> programA = qtest::clerksProgram(*m_db);
+        std::unique_ptr<Connections> programB;
+        const Screen a = open(c.record);
+        RecordToolbar &barA = *a.window->toolbar();
+        QApplication::setActiveWindow(a.window.get());
+        a.enter();
+        ASSERT_NO_FATAL_FAILURE(press(a, barA.saveButton()));
+        ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+        if (c.withdrawing) {
+            ASSERT_NO_FATAL_FAILURE(press(a, barA.approveButton()));
+            ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+        }
+
+        programB = qtest::clerksProgram(*m_db);
+        const Screen b = open(c.record);
+        RecordToolbar &barB = *b.window->toolbar();
+        ASSERT_EQ(b.shown(), stored(c.record));
+        ASSERT_EQ(b.shown().front().startsWith(QStringLiteral("B01/")), c.record != Record::Petty);
+
+        if (c.withdrawing) {
+            ASSERT_NO_FATAL_FAILURE(press(a, barA.withdrawButton()));
+            ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+        }
+        QApplication::setActiveWindow(a.window.get());
+        a.change();
+        ASSERT_NO_FATAL_FAILURE(press(a, barA.saveButton()));
+        ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+        const QStringList byA = stored(c.record);
+        ASSERT_NE(b.shown(), byA);
+
+        ASSERT_NO_FATAL_FAILURE(press(b, c.withdrawing ? barB.withdrawButton() : barB.approveButton()));
+        EXPECT_EQ(lastText(), QStringLiteral("資料已被其他使用者修改，請重新查詢！"));
+        EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+        EXPECT_EQ(stored(c.record), byA);
+        EXPECT_EQ(b.shown(), byA);
+        EXPECT_TRUE(barB.approveButton()->isEnabled());
+        EXPECT_FALSE(barB.withdrawButton()->isEnabled());
+
+        // The current row (a transfer's paying row) carries the approval.
+        press(b, barB.approveButton());
+        EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+        QStringList approved = byA;
+        approved.front() = approved.front().section(u'/', 0, -2) + QStringLiteral("/審核");
+        EXPECT_EQ(stored(c.record), approved);
+        EXPECT_EQ(b.shown(), approved);
+    }
+}
+
 QUELT_INSTANTIATE_ENGINES(CashbookTest);

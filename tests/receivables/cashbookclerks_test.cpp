@@ -86,7 +86,7 @@ TEST_P(CashbookClerksTest, ADepositChangedWhileAnotherClerkDeletesOrApprovesIt)
             else if (meanwhile == Meanwhile::Delete)
                 outcomes[1] = cb::deleteBankOperation(mine, kComp, op.kind, op.number, op.first.row);
             else
-                outcomes[1] = cb::setBankApproval(mine, op.first.row, QStringLiteral("tester"), kDay);
+                outcomes[1] = cb::setBankApproval(mine, op, QStringLiteral("tester"), kDay);
         });
         EXPECT_TRUE(outcomes[1].ok()) << outcomes[1].message().toStdString();
         if (!outcomes[0].ok()) {
@@ -121,7 +121,7 @@ TEST_P(CashbookClerksTest, APettyCashRowChangedWhileAnotherClerkDeletesOrApprove
             else if (meanwhile == Meanwhile::Delete)
                 outcomes[1] = cb::deletePettyEntry(mine, kComp, entry.storedNumber);
             else
-                outcomes[1] = cb::setPettyApproval(mine, kComp, entry.storedNumber, QStringLiteral("tester"), kDay);
+                outcomes[1] = cb::setPettyApproval(mine, entry, QStringLiteral("tester"), kDay);
         });
         EXPECT_TRUE(outcomes[1].ok()) << outcomes[1].message().toStdString();
         if (!outcomes[0].ok()) {
@@ -142,12 +142,15 @@ TEST_P(CashbookClerksTest, ARowGoneMeanwhileIsNamedAsGone)
 {
     cb::PettyEntry stored = payment(100);
     ASSERT_TRUE(cb::savePettyEntry(db(), stored, QStringLiteral("tester"), kDay).ok());
+    stored.storedNumber = stored.number;
     std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
     ASSERT_TRUE(cb::deletePettyEntry(*other, kComp, stored.number).ok());
     const QString gone = QStringLiteral("資料已被其他使用者刪除，請重新查詢！");
-    EXPECT_EQ(cb::setPettyApproval(db(), kComp, stored.number, QStringLiteral("tester"), kDay).message(), gone);
+    EXPECT_EQ(cb::setPettyApproval(db(), stored, QStringLiteral("tester"), kDay).message(), gone);
     EXPECT_EQ(cb::deletePettyEntry(db(), kComp, stored.number).message(), gone);
-    EXPECT_EQ(cb::setBankApproval(db(), 4711, QStringLiteral("tester"), kDay).message(), gone);
+    cb::BankOperation none = deposit(300);
+    none.first.row = 4711;
+    EXPECT_EQ(cb::setBankApproval(db(), none, QStringLiteral("tester"), kDay).message(), gone);
 }
 
 QUELT_INSTANTIATE_ENGINES(CashbookClerksTest);
