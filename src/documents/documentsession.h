@@ -308,6 +308,7 @@ private:
     Result removeShown(const QString &shown);
     /// What a stored document's write decides again on what was shown.
     enum class Change { Save, Delete, Approval };
+    void keepHeaderVersions();
     std::optional<ShownHold> shownHold(const QString &number, Change change);
     Result decideHeld(const std::optional<ShownHold> &hold, const qdb::Transaction &transaction);
     static QString heldRead(const std::optional<ShownHold> &hold);

@@ -501,6 +501,7 @@ bool Dataset::Private::writeInserts(WritePlan &plan, const std::vector<Row *> &r
 bool Dataset::Private::writeRows(const std::vector<Row *> &list)
 {
     keptVersions.reset();
+    versionsRead.reset();
     std::vector<Row *> deletes, updates, inserts;
     for (Row *row : list) {
         if (row->provisional)
