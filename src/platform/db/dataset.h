@@ -266,8 +266,8 @@ public:
     /// Keeps the versions a storedVersionsRead() of `sql` gave as the last
     /// statement of the transaction that wrote the rows held, read after
     /// that transaction committed: the rows held are those versions. Kept
-    /// till rows are read or written again; nothing is kept when `count`
-    /// is not the number of rows held.
+    /// till rows are read, written or accepted (acceptBatch()) again;
+    /// nothing is kept when `count` is not the number of rows held.
     /// Knowledge of the stored rows, not of the rows held: const.
     void keepStoredVersions(const QString &sql, const QVariantList &params, const QVariant &count,
                             const QVariant &versions) const;

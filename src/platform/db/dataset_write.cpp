@@ -625,6 +625,9 @@ bool Dataset::writeBatch()
 
 void Dataset::acceptBatch()
 {
+    // The rows as read are now those held: versions of any before go.
+    d->keptVersions.reset();
+    d->versionsRead.reset();
     auto &rows = d->rows;
     rows.erase(std::remove_if(rows.begin(), rows.end(), [](const RowPtr &r) { return r->deleted; }), rows.end());
     for (auto &row : rows) {
