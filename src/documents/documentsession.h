@@ -229,9 +229,9 @@ public:
     WriterOptions writerOptions;
 
     /// The benchmark's floor, never set by the program: saves, deletes and
-    /// approvals decide nothing again on what was shown, and a saved
-    /// document is taken as written, so that what that check costs can be
-    /// measured beside the same work without it.
+    /// approvals decide nothing again on what was shown, reads take no
+    /// versions for it, and a saved document is taken as written, so that
+    /// what that check costs can be measured beside the same work without it.
     bool benchmarkFloorWithoutCheck = false;
 
     // ------------------------------------------------------------ components kept
