@@ -36,6 +36,10 @@
 //   of a session that decides nothing again on what was shown, taking turns
 //   with it (medians save_ms, edit_ms, delete_ms, floor_*, their *_ratio;
 //   first_*: the sessions' first round).
+//   Check/<engine>/OpenedSale/<lines>: the same sale stored, then saved with
+//   a memo typed, saved with one quantity changed and deleted, each step on
+//   the sale read again as a window opens it, beside the floor's same
+//   rounds (counters as Check's; open_*: the reads before the steps).
 //   OnHand/<engine>/...: the stock of one product from the running balance
 //   and from the lines, and of all products, at 1,000,000 lines.
 // SQLite always; PostgreSQL too when QUELT_BENCH_PG names a scratch server
@@ -354,6 +358,59 @@ struct SaleRounds {
     }
 };
 
+// One session's rounds on a stored sale of `lineCount` lines as a window
+// opens it: the sale saved new (untimed), then before each step read again
+// as a window reads it (openNumber, timed apart), and saved with a memo
+// typed on its header, saved with one quantity changed, deleted (seconds of
+// each round, by step; those of the reads).
+struct OpenedSaleRounds {
+    quelt::DocumentSession session;
+    int lineCount;
+    std::array<std::vector<double>, 3> seconds;
+    std::vector<double> opens;
+
+    OpenedSaleRounds(qdb::Connection &conn, int lines)
+        : session(conn, *quelt::findDocKindByName(QStringLiteral("stock"))), lineCount(lines)
+    {}
+
+    bool round()
+    {
+        if (!session.addNew())
+            return false;
+        session.header().fieldByName(QStringLiteral("stock_ip")).setValue(QStringLiteral("C001"));
+        appendLines(session, lineCount);
+        const quelt::DocumentSession::Saved saved = session.save();
+        if (!saved.result)
+            return false;
+        const QString number = saved.number;
+        bool ok = true;
+        const auto timed = [&ok](std::vector<double> &into, auto work) {
+            const auto start = std::chrono::steady_clock::now();
+            ok = ok && work();
+            into.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        };
+        const auto opened = [&] { timed(opens, [&] { return session.openNumber(number); }); };
+        opened();
+        // untimed: a memo typed on the header
+        session.header().edit();
+        session.header().fieldByName(QStringLiteral("stock_memo1")).setValue(QString::number(opens.size()));
+        session.header().post();
+        timed(seconds[0], [&] { return bool(session.save().result); });
+        opened();
+        // untimed: a quantity typed on the middle line
+        session.lines().setRecNo(lineCount / 2 + 1);
+        quelt::LineValues line = quelt::readLine(session.lines());
+        session.lines().edit();
+        quelt::typeQuantity(line, session.lineRules(), QString::number(4 + seconds[0].size() % 3));
+        quelt::writeLine(session.lines(), line);
+        session.lines().post();
+        timed(seconds[1], [&] { return bool(session.save().result); });
+        opened();
+        timed(seconds[2], [&] { return bool(session.remove()); });
+        return ok;
+    }
+};
+
 // The save, edit and delete of a sale of `lineCount` lines through the
 // document session (SaleRounds), and beside them the same rounds of the
 // session's floor: the same work without deciding again on what was shown.
@@ -386,6 +443,38 @@ void checkedSale(benchmark::State &state, bool pg, int lineCount)
         state.counters[name + "_ratio"] = without > 0 ? mine / without : 0;
         state.counters["first_" + name + "_ms"] = checked.seconds[i].front() * 1000;
         state.counters["first_floor_" + name + "_ms"] = floor.seconds[i].front() * 1000;
+    }
+}
+
+// The save, edit and delete of a stored sale of `lineCount` lines as a
+// window opens it (OpenedSaleRounds), beside the same rounds of the floor,
+// taking turns on one connection as checkedSale() does. Counters as there,
+// and the reads before the steps (open_ms, floor_open_ms, open_ratio).
+void openedSale(benchmark::State &state, bool pg, int lineCount)
+{
+    qdb::Connection conn;
+    if (!connectHistory(state, pg, 100000, conn))
+        return;
+    OpenedSaleRounds checked(conn, lineCount), floor(conn, lineCount);
+    floor.session.benchmarkFloorWithoutCheck = true;
+    for (auto _ : state) {
+        const bool floorFirst = checked.seconds[0].size() % 2;
+        if ((floorFirst && !floor.round()) || !checked.round() || (!floorFirst && !floor.round())) {
+            state.SkipWithError("save, edit or delete failed");
+            return;
+        }
+        state.SetIterationTime(checked.seconds[0].back() + checked.seconds[1].back() + checked.seconds[2].back());
+    }
+    const char *names[] = {"save", "edit", "delete", "open"};
+    for (size_t i = 0; i < 4; ++i) {
+        const std::string name = names[i];
+        const std::vector<double> &mine = i < 3 ? checked.seconds[i] : checked.opens;
+        const std::vector<double> &without = i < 3 ? floor.seconds[i] : floor.opens;
+        state.counters[name + "_ms"] = median(mine) * 1000;
+        state.counters["floor_" + name + "_ms"] = median(without) * 1000;
+        state.counters[name + "_ratio"] = median(without) > 0 ? median(mine) / median(without) : 0;
+        state.counters["first_" + name + "_ms"] = mine.front() * 1000;
+        state.counters["first_floor_" + name + "_ms"] = without.front() * 1000;
     }
 }
 
@@ -773,6 +862,12 @@ void registerAll()
         for (const int lineCount : {5, 50, 200})
             benchmark::RegisterBenchmark(("Check/" + engine + "/Sale/" + std::to_string(lineCount)).c_str(),
                                          checkedSale, pg, lineCount)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(lineCount == 5 ? 50 : 20);
+        for (const int lineCount : {5, 50, 200})
+            benchmark::RegisterBenchmark(("Check/" + engine + "/OpenedSale/" + std::to_string(lineCount)).c_str(),
+                                         openedSale, pg, lineCount)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(lineCount == 5 ? 50 : 20);

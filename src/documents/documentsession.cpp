@@ -205,11 +205,13 @@ bool DocumentSession::openWhere(const QString &condition, const QVariantList &va
     m_busy = true;
     m_header.close();
     selectHeader(condition, values, order);
+    m_header.setReadsVersions(!benchmarkFloorWithoutCheck);
     if (!m_header.open()) {
         m_lastError = m_header.lastError();
         m_busy = false;
         return false;
     }
+    keepHeaderVersions();
     m_mode = Mode::Save;
     openRows();
     return hasDocument();
@@ -355,8 +357,19 @@ std::vector<DocumentSession::RowQuery> DocumentSession::rowQueries(const QString
     return out;
 }
 
+// The header's versions, read with it (on PostgreSQL), kept for the check
+// of the document's row by its number: the next save, delete or approval
+// then sets the header against them, not its values, as after the
+// session's own save.
+void DocumentSession::keepHeaderVersions()
+{
+    if (hasDocument())
+        m_header.keepVersionsRead(headerStatement(numberCondition(), false), {m_kind->word, main_comp, number()});
+}
+
 // Lines, money rows and settlements of the header's document (none for a
-// new one), then the editor's turn.
+// new one), then the editor's turn. Each list read on PostgreSQL with its
+// rows' versions, kept for its statement without the order.
 bool DocumentSession::openRows()
 {
     m_busy = true;
@@ -368,11 +381,13 @@ bool DocumentSession::openRows()
         ds.setSql(query.ordered());
         m_unordered[&ds] = {query.ordered(), query.sql};
         ds.setParams(query.params);
+        ds.setReadsVersions(!benchmarkFloorWithoutCheck);
         if (!ds.open()) {
             ok = false;
             if (m_lastError.isEmpty())
                 m_lastError = ds.lastError();
         }
+        ds.keepVersionsRead(query.sql, query.params);
     }
     m_lineCounter = highestLineNumber();
     m_lineDefaults.reset();
@@ -683,7 +698,8 @@ Result DocumentSession::approve(const QString &user, const QString &date)
     // A stamp written meanwhile, left as stored, is shown as stored.
     if (m_headerStampsMoved) {
         selectHeader(numberCondition(), {number()}, QStringLiteral("asc"));
-        m_header.refreshRows();
+        if (m_header.refreshRows())
+            keepHeaderVersions();
     }
     return {};
 }
@@ -1331,6 +1347,7 @@ bool DocumentSession::showSaved()
         selectHeader(numberCondition(), {current}, QStringLiteral("asc"));
         if (!m_header.refreshRows() || !hasDocument())
             return false;
+        keepHeaderVersions();
     }
     // After the header: a stock document's lines are those of its warehouse.
     const std::vector<RowQuery> queries = rowQueries(current);
@@ -1341,6 +1358,7 @@ bool DocumentSession::showSaved()
         bool changed = false;
         if (!query.dataset->refreshRows(&changed))
             return false;
+        query.dataset->keepVersionsRead(query.sql, query.params);
         if (changed && query.dataset == &m_lines)
             m_lineCounter = highestLineNumber();
     }

@@ -229,9 +229,9 @@ public:
     WriterOptions writerOptions;
 
     /// The benchmark's floor, never set by the program: saves, deletes and
-    /// approvals decide nothing again on what was shown, and a saved
-    /// document is taken as written, so that what that check costs can be
-    /// measured beside the same work without it.
+    /// approvals decide nothing again on what was shown, reads take no
+    /// versions for it, and a saved document is taken as written, so that
+    /// what that check costs can be measured beside the same work without it.
     bool benchmarkFloorWithoutCheck = false;
 
     // ------------------------------------------------------------ components kept
@@ -308,6 +308,7 @@ private:
     Result removeShown(const QString &shown);
     /// What a stored document's write decides again on what was shown.
     enum class Change { Save, Delete, Approval };
+    void keepHeaderVersions();
     std::optional<ShownHold> shownHold(const QString &number, Change change);
     Result decideHeld(const std::optional<ShownHold> &hold, const qdb::Transaction &transaction);
     static QString heldRead(const std::optional<ShownHold> &hold);

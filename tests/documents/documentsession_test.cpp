@@ -1190,5 +1190,94 @@ TEST_P(DocumentClerksTest, AfterAClerksOwnSaveAnotherClerksWriteIsStillSeen)
     }
 }
 
+// A document as a window opens it (read, not saved by the session) decides
+// its save or delete on what it showed, on PostgreSQL by the versions read
+// with its rows: another clerk's write since the read, a line changed, added
+// or removed, is refused in the changed-meanwhile words, nothing of it
+// written; the same values written again are no change, nor for a save is
+// a voucher number stamped (a delete decides on it). Refused, the session
+// shows the document as stored, and typed again there it saves.
+TEST_P(DocumentClerksTest, AnOpenedDocumentSeesAnotherClerksWriteBeforeItsSaveOrDelete)
+{
+    const quelt::DocKind &kind = kindOf("stock");
+    using Act = std::function<void(qdb::Connection &, const QString &)>;
+    const auto inSession = [&kind](const std::function<void(DocumentSession &)> &edit) -> Act {
+        return [&kind, edit](qdb::Connection &other, const QString &stockNo) {
+            DocumentSession b(other, kind);
+            ASSERT_TRUE(b.openNumber(stockNo));
+            edit(b);
+            const DocumentSession::Saved saved = b.save();
+            ASSERT_TRUE(saved.result) << saved.result.message().toStdString();
+        };
+    };
+    const auto statement = [](const char *sql) -> Act {
+        return [sql](qdb::Connection &other, const QString &stockNo) {
+            ASSERT_TRUE(other.exec(QString::fromUtf8(sql), {kComp, QStringLiteral("銷貨"), stockNo}))
+                << other.lastError().toStdString();
+        };
+    };
+    struct Case {
+        const char *name;
+        Act meanwhile; // clerk B, on a connection of its own
+        bool saveRefused, deleteRefused;
+    };
+    const Case cases[] = {
+        {"nothing", [](qdb::Connection &, const QString &) {}, false, false},
+        {"a line changed", inSession([](DocumentSession &b) { typeQuantityOn(b, 2, "1"); }), true, true},
+        {"a line added", inSession([this](DocumentSession &b) { addLine(b, "A002", 1, 700); }), true, true},
+        {"a line removed",
+         statement("delete from stock_item where comp = ? and stock_type = ? and stock_no = ? and item_q = 2"), true,
+         true},
+        {"the same values written again",
+         statement("update stock_item set item_q = item_q where comp = ? and stock_type = ? and stock_no = ?"), false,
+         false},
+        {"the header written again",
+         statement("update stock_m set stock_memo1 = stock_memo1 where comp = ? and stock_type = ? and stock_no = ?"),
+         false, false},
+        {"a voucher number stamped",
+         statement("update stock_m set finc_no = 'V001' where comp = ? and stock_type = ? and stock_no = ?"), false,
+         true},
+    };
+    ASSERT_EQ(kind.word, QStringLiteral("銷貨"));
+    const bool server = GetParam() == qdb::Engine::PostgreSQL;
+    const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+    for (const bool deleting : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(deleting ? "delete: " : "save: ") + c.name);
+            const QString stockNo = storedDocument("stock");
+            DocumentSession a(db(), kind);
+            ASSERT_TRUE(a.openNumber(stockNo));
+            // Read with their versions on the server: no digest needed.
+            EXPECT_EQ(a.header().keepsVersions(), server);
+            EXPECT_EQ(a.lines().keepsVersions(), server);
+            c.meanwhile(*other, stockNo);
+            const QStringList linesOfB = storedLines(kind, stockNo);
+            const std::vector<double> figuresOfB = storedFigures(kind, stockNo);
+            const bool refused = deleting ? c.deleteRefused : c.saveRefused;
+            if (!deleting)
+                typeQuantityOn(a, 1, "6");
+            const quelt::Result result = deleting ? a.remove() : a.save().result;
+            EXPECT_EQ(result.message(), refused ? kChanged : QString());
+            if (refused) { // nothing written; shown as stored, and saved when typed again
+                EXPECT_EQ(storedLines(kind, stockNo), linesOfB);
+                EXPECT_EQ(storedFigures(kind, stockNo), figuresOfB);
+                ASSERT_EQ(a.number(), stockNo);
+                EXPECT_FALSE(a.linesEditing());
+                typeQuantityOn(a, 1, "7");
+                saved(a);
+                EXPECT_EQ(storedLines(kind, stockNo).value(0), QStringLiteral("7 x 3500"));
+            } else if (deleting) {
+                EXPECT_EQ(storedLines(kind, stockNo), QStringList());
+                EXPECT_EQ(storedFigures(kind, stockNo), std::vector<double>());
+            } else {
+                EXPECT_EQ(storedLines(kind, stockNo), (QStringList{"6 x 3000", "2 x 1600"}));
+            }
+            if (!deleting || refused) {
+                EXPECT_DOUBLE_EQ(storedFigures(kind, stockNo).at(0), storedNet(kind, stockNo));
+            }
+        }
+    }
+}
+
 QUELT_INSTANTIATE_ENGINES(DocumentSessionTest);
 QUELT_INSTANTIATE_ENGINES(DocumentClerksTest);

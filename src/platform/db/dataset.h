@@ -266,11 +266,25 @@ public:
     /// Keeps the versions a storedVersionsRead() of `sql` gave as the last
     /// statement of the transaction that wrote the rows held, read after
     /// that transaction committed: the rows held are those versions. Kept
-    /// till rows are read or written again; nothing is kept when `count`
-    /// is not the number of rows held.
+    /// till rows are read, written or accepted (acceptBatch()) again;
+    /// nothing is kept when `count` is not the number of rows held.
     /// Knowledge of the stored rows, not of the rows held: const.
     void keepStoredVersions(const QString &sql, const QVariantList &params, const QVariant &count,
                             const QVariant &versions) const;
+    /// On PostgreSQL, with `read`: a whole read of a plain statement of one
+    /// table ("select [top N] * from <table> where ...", in any order) reads
+    /// its rows' versions too, in the same statement and without a field, so
+    /// they are the versions of exactly the rows read (keepVersionsRead()).
+    /// Off unless set; nothing on SQLite.
+    void setReadsVersions(bool read);
+    /// Keeps, as keepStoredVersions() does, the versions read with the rows
+    /// held (setReadsVersions()), for `sql` with `params`: a statement that
+    /// selects those very rows as stored (the read's without its order; a
+    /// row's key). False, nothing kept, when none were read with them (a
+    /// read through the Qt driver, a page of the rows, a write since).
+    bool keepVersionsRead(const QString &sql, const QVariantList &params) const;
+    /// Whether versions are kept for versionsAsReadCheck().
+    bool keepsVersions() const;
     /// The check of the rows as read by the versions kept for `sql`
     /// (storedVersionsRead() with `hold`, matching as RowsCheck does);
     /// nullopt when none are kept. A mismatch only says a version moved:

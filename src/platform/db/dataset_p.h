@@ -184,6 +184,10 @@ struct Dataset::Private {
         QString versions;
     };
     std::optional<KeptVersions> keptVersions;
+    // setReadsVersions(): the count and sorted versions of the rows the last
+    // read gave, while they are the rows held.
+    bool readsVersions = false;
+    std::optional<std::pair<qint64, QString>> versionsRead;
 
     struct LookupCache {
         quint64 generation = ~quint64(0);

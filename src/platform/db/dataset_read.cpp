@@ -286,12 +286,16 @@ bool readDouble(const char *text, const char *end, double *number)
 // store, numbers, whole numbers and booleans read from their text, so that
 // reading a row allocates nothing. Every value is the one the Qt driver
 // reads (dates, times and bytes made by the same calls), in its column's form.
+// With `versions`, the statement's last column is each row's version: no
+// field's, it goes there as its text.
 class ServerRowSource : public RowSource {
 public:
-    ServerRowSource(detail::ServerStatements &server, const detail::PostgresLibrary &pq) : m_server(server), m_pq(pq)
+    ServerRowSource(detail::ServerStatements &server, const detail::PostgresLibrary &pq,
+                    std::vector<std::string> *versions = nullptr)
+        : m_server(server), m_pq(pq), m_versions(versions)
     {
         const PGresult *columns = server.readResult();
-        const int n = m_pq.nfields(columns);
+        const int n = m_pq.nfields(columns) - (versions ? 1 : 0);
         for (int i = 0; i < n; ++i) {
             m_names << QString::fromUtf8(m_pq.fname(columns, i));
             m_kinds.push_back(kindOf(m_pq.ftype(columns, i)));
@@ -375,6 +379,8 @@ public:
             if (expected >= 0 && expected != int(made))
                 fit(i, values.back());
         }
+        if (m_versions)
+            m_versions->emplace_back(m_pq.getvalue(row, 0, n), size_t(m_pq.getlength(row, 0, n)));
     }
 
 private:
@@ -449,6 +455,7 @@ private:
 
     detail::ServerStatements &m_server;
     const detail::PostgresLibrary &m_pq;
+    std::vector<std::string> *m_versions;
     QStringList m_names;
     std::vector<Kind> m_kinds;
     std::vector<quint32> m_tables;
@@ -594,8 +601,44 @@ bool Dataset::open()
     return d->opened();
 }
 
+namespace {
+
+// `sql` reading also each row's version (`xmin`) as its last column, for a
+// plain statement of one table ("select [top N] * from <table> where ...",
+// in any order); empty for any other.
+QString versionedStatement(const QString &sql)
+{
+    static const QRegularExpression plain(
+        QStringLiteral(R"(^select (top \d+ )?\* from ([a-z_][a-z0-9_]*) (where .*)$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression more(QStringLiteral(R"(\b(join|select|from|group|union)\b)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch statement = plain.match(sql.trimmed());
+    if (!statement.hasMatch() || more.match(statement.captured(3)).hasMatch())
+        return QString();
+    return QStringLiteral("select %1*, xmin from %2 %3")
+        .arg(statement.captured(1), statement.captured(2), statement.captured(3));
+}
+
+// The versions of rows as storedVersionsRead() gives them: sorted by their
+// text, bytewise, joined by commas.
+QString joinedVersions(std::vector<std::string> &versions)
+{
+    std::sort(versions.begin(), versions.end());
+    std::string joined;
+    for (const std::string &version : versions) {
+        if (!joined.empty())
+            joined += ',';
+        joined += version;
+    }
+    return QString::fromLatin1(joined.data(), qsizetype(joined.size()));
+}
+
+} // namespace
+
 bool Dataset::Private::runQuery(const QString &text, const QVariantList &values, bool (Private::*read)(RowSource &))
 {
+    versionsRead.reset();
     const Engine engine = conn->engine();
     if (engine == Engine::SQLite) {
         SqliteRowSource direct;
@@ -604,12 +647,20 @@ bool Dataset::Private::runQuery(const QString &text, const QVariantList &values,
     }
     if (const detail::PostgresLibrary *pq = engine == Engine::PostgreSQL ? detail::postgresLibrary() : nullptr) {
         bool failed = false;
-        if (detail::ServerStatements *server = detail::startServerRead(*conn, text, values, &failed)) {
-            ServerRowSource source(*server, *pq);
+        // A whole read's rows come with their versions, in the same statement.
+        const QString versioned = readsVersions && read != &Private::appendRows ? versionedStatement(text) : QString();
+        std::vector<std::string> versions;
+        if (detail::ServerStatements *server =
+                detail::startServerRead(*conn, versioned.isEmpty() ? text : versioned, values, &failed)) {
+            ServerRowSource source(*server, *pq, versioned.isEmpty() ? nullptr : &versions);
             const bool ok = (this->*read)(source);
             const QSqlError failure = source.failed() ? server->lastError() : QSqlError();
             detail::endServerRead(*conn);
-            return readEnded(ok, failure, source.tables(), read);
+            if (!readEnded(ok, failure, source.tables(), read))
+                return false;
+            if (!versioned.isEmpty())
+                versionsRead.emplace(qint64(versions.size()), joinedVersions(versions));
+            return true;
         }
         if (failed) {
             lastError = conn->lastError();
@@ -778,6 +829,7 @@ bool Dataset::Private::takeRows(RowSource &source, RowStore &in, std::vector<Row
 void Dataset::Private::clearRows()
 {
     keptVersions.reset();
+    versionsRead.reset();
     rows.clear();
     store.reset();
 }

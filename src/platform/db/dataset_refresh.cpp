@@ -305,6 +305,7 @@ bool Dataset::refreshRows(bool *changed)
     if (!read)
         return false;
     if (fresh->otherColumns) {
+        d->versionsRead.reset();
         d->lastError = QStringLiteral("查詢的欄位已變更, 無法重新讀取");
         return false;
     }
@@ -518,8 +519,8 @@ std::optional<RowsCheck> Dataset::storedVersionsRead(const QString &sql, const Q
     if (!statement.hasMatch() || more.match(statement.captured(2)).hasMatch())
         return std::nullopt;
     RowsCheck read;
-    read.sql = QStringLiteral("select count(*), string_agg(xmin::text, ',' order by xmin::text) from "
-                              "(select xmin from %1 %2) versions")
+    read.sql = QStringLiteral("select count(*), string_agg(xmin::text, ',' order by xmin::text collate \"C\") "
+                              "from (select xmin from %1 %2) versions")
                    .arg(statement.captured(1), heldStatement(statement.captured(2), hold, Engine::PostgreSQL));
     read.params = params;
     return read;
@@ -533,6 +534,26 @@ void Dataset::keepStoredVersions(const QString &sql, const QVariantList &params,
         || count.toLongLong() != qint64(d->rows.size()))
         return;
     d->keptVersions = Private::KeptVersions{sql, params, count.toLongLong(), versions.toString()};
+}
+
+void Dataset::setReadsVersions(bool read)
+{
+    d->readsVersions = read;
+}
+
+bool Dataset::keepVersionsRead(const QString &sql, const QVariantList &params) const
+{
+    if (!d->versionsRead) {
+        d->keptVersions.reset();
+        return false;
+    }
+    keepStoredVersions(sql, params, d->versionsRead->first, d->versionsRead->second);
+    return d->keptVersions.has_value();
+}
+
+bool Dataset::keepsVersions() const
+{
+    return d->keptVersions.has_value();
 }
 
 std::optional<RowsCheck> Dataset::versionsAsReadCheck(const QString &sql, const QVariantList &params, bool hold,

@@ -501,6 +501,7 @@ bool Dataset::Private::writeInserts(WritePlan &plan, const std::vector<Row *> &r
 bool Dataset::Private::writeRows(const std::vector<Row *> &list)
 {
     keptVersions.reset();
+    versionsRead.reset();
     std::vector<Row *> deletes, updates, inserts;
     for (Row *row : list) {
         if (row->provisional)
@@ -624,6 +625,9 @@ bool Dataset::writeBatch()
 
 void Dataset::acceptBatch()
 {
+    // The rows as read are now those held: versions of any before go.
+    d->keptVersions.reset();
+    d->versionsRead.reset();
     auto &rows = d->rows;
     rows.erase(std::remove_if(rows.begin(), rows.end(), [](const RowPtr &r) { return r->deleted; }), rows.end());
     for (auto &row : rows) {

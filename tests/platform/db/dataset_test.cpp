@@ -1279,6 +1279,119 @@ TEST_P(DatasetTest, RowsWrittenKeepTheirVersionsTillAnotherClerkWritesThem)
     EXPECT_EQ(matches(), std::nullopt); // written: versions unknown till read at a commit
 }
 
+// On PostgreSQL a dataset that reads its rows' versions with them (in the
+// same statement, no field of its own) keeps them for a statement that
+// selects the same rows: set against them, rows unchanged or only locked
+// match, and any write of another clerk since the read, the same values
+// written again too, does not. One row read by its order ("top 1") is kept
+// for its key. A page of rows, a statement of more than one table or a
+// write keeps none; SQLite reads none.
+TEST_P(DatasetTest, RowsReadKeepTheirVersionsTillAnotherClerkWritesThem)
+{
+    auto &c = db->connection();
+    const std::unique_ptr<qdb::Connection> other = db->connectAgain();
+    const QString sql = QStringLiteral("select * from goods where cnt > ?");
+    const QVariantList params{0};
+    Dataset shown(&c);
+    shown.setSql(sql + QStringLiteral(" order by item_no"));
+    shown.setParams(params);
+    shown.setCachedUpdates(true);
+    shown.setReadsVersions(true);
+    const auto matches = [&](const Dataset &rows, const QString &statement, const QVariantList &values,
+                             bool currentOnly) -> std::optional<bool> {
+        const std::optional<qdb::RowsCheck> check = rows.versionsAsReadCheck(statement, values, true, currentOnly);
+        if (!check)
+            return std::nullopt;
+        qdb::Transaction held(c);
+        const std::vector<QVariantList> stored = c.rows(check->sql, check->params);
+        held.rollback();
+        return !stored.empty() && check->matches(stored.front().value(0), stored.front().value(1));
+    };
+    ASSERT_TRUE(shown.open());
+    const bool server = c.engine() == qdb::Engine::PostgreSQL;
+    EXPECT_EQ(shown.keepVersionsRead(sql, params), server);
+    EXPECT_EQ(shown.fieldNames(), (QStringList{"item_no", "item_name", "item_q", "cnt"}));
+    EXPECT_EQ(shown.recordCount(), 3);
+    if (!server) {
+        EXPECT_EQ(matches(shown, sql, params, false), std::nullopt);
+        return;
+    }
+    Dataset header(&c);
+    header.setSql(QStringLiteral("select top 1 * from goods where cnt > ? order by cnt desc"));
+    header.setParams(params);
+    header.setReadsVersions(true);
+    const QString byKey = QStringLiteral("select * from goods where item_no = ?");
+    const QVariantList key{QStringLiteral("B01")};
+
+    struct Case {
+        const char *name, *change;
+        bool listMatched, headerMatched;
+    } cases[] = {
+        {"nothing", nullptr, true, true},
+        {"a row of the list changed", "update goods set item_name = 'pie' where item_no = 'a02'", false, true},
+        {"the same values again", "update goods set item_q = item_q where item_no = 'B01'", false, false},
+        {"a row added", "insert into goods values ('C01', 'x', 1, 1)", false, true},
+        {"a row of the list removed", "delete from goods where item_no = 'B01'", false, false},
+        {"a row of another list", "update goods set item_name = 'n' where item_no = 'b02'", true, true},
+        {"the rows locked", "select * from goods for update", true, true},
+    };
+    for (const Case &cs : cases) {
+        SCOPED_TRACE(cs.name);
+        ASSERT_TRUE(shown.refreshRows());
+        ASSERT_TRUE(shown.keepVersionsRead(sql, params));
+        ASSERT_TRUE(header.open());
+        ASSERT_EQ(header.fieldByName(QStringLiteral("item_no")).asString(), key.front().toString());
+        ASSERT_TRUE(header.keepVersionsRead(byKey, key));
+        EXPECT_EQ(matches(shown, sql, params, false), std::optional<bool>(true));
+        EXPECT_EQ(matches(header, byKey, key, true), std::optional<bool>(true));
+        if (cs.change) {
+            ASSERT_TRUE(other->exec(QString::fromUtf8(cs.change))) << other->lastError().toStdString();
+        }
+        EXPECT_EQ(matches(shown, sql, params, false), std::optional<bool>(cs.listMatched));
+        EXPECT_EQ(matches(header, byKey, key, true), std::optional<bool>(cs.headerMatched));
+        // Read again, the rows held are those stored, their versions with them.
+        ASSERT_TRUE(shown.refreshRows());
+        EXPECT_TRUE(shown.keepVersionsRead(sql, params));
+        EXPECT_EQ(matches(shown, sql, params, false), std::optional<bool>(true));
+        ASSERT_TRUE(other->exec(QStringLiteral("delete from goods where item_no = 'C01'")));
+        ASSERT_TRUE(other->exec(QStringLiteral("insert into goods select 'B01', '中文品名', -3, 10 where not exists "
+                                               "(select 1 from goods where item_no = 'B01')")));
+    }
+    // Kept for a statement of other rows than those read (a row more,
+    // another key), they never match.
+    ASSERT_TRUE(shown.refreshRows());
+    const QString more = QStringLiteral("select * from goods where cnt > ? or cnt is null");
+    ASSERT_TRUE(shown.keepVersionsRead(more, params));
+    EXPECT_EQ(matches(shown, sql, params, false), std::nullopt);
+    EXPECT_EQ(matches(shown, more, params, false), std::optional<bool>(false));
+    ASSERT_TRUE(header.open());
+    ASSERT_TRUE(header.keepVersionsRead(byKey, {QStringLiteral("A01")}));
+    EXPECT_EQ(matches(header, byKey, {QStringLiteral("A01")}, true), std::optional<bool>(false));
+    // None read: a page of rows, a statement of two tables, a write since.
+    Dataset paged(&c);
+    paged.setSql(sql);
+    paged.setParams(params);
+    paged.setKeyPaging({QStringLiteral("item_no")});
+    paged.setReadsVersions(true);
+    ASSERT_TRUE(paged.open());
+    EXPECT_FALSE(paged.keepVersionsRead(sql, params));
+    Dataset joined(&c);
+    joined.setSql(QStringLiteral("select g.* from goods g join goods h on g.item_no = h.item_no where g.cnt > ?"));
+    joined.setParams(params);
+    joined.setReadsVersions(true);
+    ASSERT_TRUE(joined.open());
+    EXPECT_FALSE(joined.keepVersionsRead(sql, params));
+    ASSERT_TRUE(shown.refreshRows());
+    ASSERT_TRUE(shown.edit());
+    shown.fieldByName(QStringLiteral("item_name")).setValue(QStringLiteral("typed"));
+    ASSERT_TRUE(shown.post());
+    EXPECT_FALSE(shown.keepVersionsRead(sql, params)); // a change waiting
+    ASSERT_TRUE(shown.writeBatch());
+    shown.acceptBatch();
+    EXPECT_FALSE(shown.keepVersionsRead(sql, params)); // written: not the versions read
+    EXPECT_FALSE(shown.keepsVersions());
+}
+
 QUELT_INSTANTIATE_ENGINES(DatasetTest);
 
 TEST(MemoryDataset, DefinedFieldsHoldRows)
