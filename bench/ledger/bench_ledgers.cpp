@@ -14,6 +14,9 @@
 // runs from the tenth on one connection, where PostgreSQL would serve a
 // statement kept on the session by one plan for all values.
 // SQLite always; PostgreSQL when QUELT_BENCH_PG names a scratch database.
+// The process keeps the memory a read frees as the program does (the data
+// layer sets it with its first connection, qdb::keepFreedMemory): the reads
+// to the last line find the pages of the read before them.
 
 #include <QElapsedTimer>
 

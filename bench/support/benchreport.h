@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+
+#include <sys/resource.h>
 #include <vector>
 
 #include "common/globals.h"
@@ -26,6 +28,15 @@ inline qint64 processCpuNs()
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+/// The pages the system has handed this process so far (minor faults): a
+/// read into memory freed and given back before pays one for every page.
+inline long pagesFaultedIn()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 /// Opens on `conn` the run's database of the engine `pg` names (made and
@@ -163,20 +174,25 @@ inline void measure(benchmark::State &state, qdb::Connection &db, const quelt::R
     if (!runFloor())
         return;
     qint64 reportNs = 0, floorNs = 0, reportCpuNs = 0, floorCpuNs = 0;
+    long reportFaults = 0, floorFaults = 0;
     QElapsedTimer timer;
     for (auto _ : state) {
         timer.start();
         qint64 cpu = processCpuNs();
+        long faults = pagesFaultedIn();
         if (!runReport())
             return;
         const qint64 report = timer.nsecsElapsed();
         reportCpuNs += processCpuNs() - cpu;
+        reportFaults += pagesFaultedIn() - faults;
         timer.start();
         cpu = processCpuNs();
+        faults = pagesFaultedIn();
         if (!runFloor())
             return;
         const qint64 bare = timer.nsecsElapsed();
         floorCpuNs += processCpuNs() - cpu;
+        floorFaults += pagesFaultedIn() - faults;
         reportNs += report;
         floorNs += bare;
         state.SetIterationTime(static_cast<double>(report) / 1e9);
@@ -193,6 +209,9 @@ inline void measure(benchmark::State &state, qdb::Connection &db, const quelt::R
     state.counters["floor_cpu_ms"] = perRound(floorCpuNs);
     state.counters["cpu_ratio"] =
         floorCpuNs > 0 ? static_cast<double>(reportCpuNs) / static_cast<double>(floorCpuNs) : 0;
+    // Pages faulted in per round, the report's and the floor's.
+    state.counters["faults"] = static_cast<double>(reportFaults) / static_cast<double>(state.iterations());
+    state.counters["floor_faults"] = static_cast<double>(floorFaults) / static_cast<double>(state.iterations());
 }
 
 } // namespace qbench

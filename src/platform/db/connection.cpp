@@ -16,6 +16,7 @@
 #include <QStorageInfo>
 
 #include "platform/db/dialect.h"
+#include "platform/db/freedmemory.h"
 #include "platform/db/log.h"
 #include "platform/db/serverstatements.h"
 #include "platform/db/sqlitelibrary.h"
@@ -655,7 +656,11 @@ const TableInfo *Connection::Private::info(const QString &table)
     return &tables.insert(key, t).value();
 }
 
-Connection::Connection() : d(std::make_unique<Private>()) {}
+Connection::Connection() : d(std::make_unique<Private>())
+{
+    // What a read frees stays for the next read (freedmemory.h).
+    keepFreedMemory();
+}
 
 Connection::~Connection()
 {

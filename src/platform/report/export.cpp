@@ -1,4 +1,5 @@
 #include "platform/report/export.h"
+#include "platform/db/freedmemory.h"
 #include "platform/office/officelibraries.h"
 #include "platform/report/render.h"
 #include "platform/sys/sharedlibrary.h"
@@ -181,25 +182,34 @@ namespace {
 // frees it again. With glibc's sliding thresholds the heap then grows and is
 // trimmed once a page, and on a virtual machine the fresh pages cost more
 // than the drawing (a 1,000-page report took 1.6 times as long). While pages
-// are written freed memory stays in the process; it is handed back after.
+// are written freed memory stays in the process; after, what is beyond the
+// data layer's own bound (qdb::keepFreedMemory) is handed back.
 class KeepFreedMemory {
 public:
-    KeepFreedMemory()
+    KeepFreedMemory() : m_kept(qdb::keepFreedMemory())
     {
 #ifdef __GLIBC__
         mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        mallopt(M_TRIM_THRESHOLD, int(std::max<std::size_t>(256 << 20, m_kept.bound)));
 #endif
     }
     ~KeepFreedMemory()
     {
 #ifdef __GLIBC__
-        mallopt(M_TRIM_THRESHOLD, 64 << 20); // where glibc's own sliding would leave it
-        malloc_trim(0);
+        if (m_kept.applied) {
+            mallopt(M_TRIM_THRESHOLD, int(m_kept.bound));
+            malloc_trim(m_kept.bound);
+        } else {
+            mallopt(M_TRIM_THRESHOLD, 64 << 20); // where glibc's own sliding would leave it
+            malloc_trim(0);
+        }
 #endif
     }
     KeepFreedMemory(const KeepFreedMemory &) = delete;
     KeepFreedMemory &operator=(const KeepFreedMemory &) = delete;
+
+private:
+    const qdb::FreedMemorySetting m_kept;
 };
 
 } // namespace
