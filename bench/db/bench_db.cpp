@@ -22,7 +22,6 @@
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
-#include <malloc.h>
 #include <sqlite3.h>
 
 #include <charconv>
@@ -33,6 +32,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/db/freedmemory.h"
 #include "../support/benchdatabase.h"
 
 namespace {
@@ -623,13 +623,11 @@ void registerAll()
 
 int main(int argc, char **argv)
 {
-    // Keep freed memory in the process: otherwise whether a run pays for
-    // fresh pages depends on what ran before it, and the read figures of
-    // every contender vary threefold.
-    if (qEnvironmentVariableIsEmpty("QUELT_BENCH_SYSTEM_MALLOC")) {
-        mallopt(M_TRIM_THRESHOLD, 1 << 30);
-        mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    }
+    // Freed memory stays in the process before any contender runs, as the
+    // data layer keeps it (its first connection would set it anyway):
+    // otherwise whether a run pays for fresh pages depends on what ran
+    // before it, and the read figures of every contender vary threefold.
+    qdb::keepFreedMemory();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     registerAll();
