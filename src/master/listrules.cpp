@@ -82,6 +82,42 @@ Result removeAtOnce(qdb::Dataset &dataset)
     return ok ? Result() : Result::refused(dataset.lastError());
 }
 
+Result removeDecided(qdb::Connection &connection, qdb::Dataset &dataset, const std::function<Result()> &decide)
+{
+    // With nothing else pending the deletion is held in memory and written
+    // alone, so that a failed commit puts the row back; otherwise it is
+    // written at once, leaving the list's other changes pending.
+    const bool alone = !hasUnsaved(dataset);
+    const bool cached = dataset.cachedUpdates();
+    const qdb::Bookmark here = dataset.bookmark();
+    bool taken = false;
+    qdb::Transaction transaction(connection);
+    Result removed = decide();
+    if (removed && alone) {
+        dataset.setCachedUpdates(true);
+        taken = dataset.remove();
+        if (!taken || !dataset.writeBatch())
+            removed = Result::refused(dataset.lastError());
+        dataset.setCachedUpdates(cached);
+    } else if (removed) {
+        removed = removeAtOnce(dataset);
+    }
+    if (removed && !transaction.commit())
+        removed = Result::refused(connection.lastError());
+    if (removed) {
+        if (alone)
+            dataset.acceptBatch();
+        return removed;
+    }
+    transaction.rollback();
+    if (taken) {
+        dataset.cancelBatch();
+        if (dataset.bookmarkValid(here))
+            dataset.gotoBookmark(here);
+    }
+    return removed;
+}
+
 QString rowNumberText(int position)
 {
     return position < 10 ? QStringLiteral("0%1").arg(position) : QString::number(position);

@@ -37,6 +37,14 @@ int dropEmptyRows(qdb::Dataset &dataset, const QString &field);
 /// other pending changes of the list stay pending.
 Result removeAtOnce(qdb::Dataset &dataset);
 
+/// A delete whose guard is decided inside its own write: in one transaction
+/// on `connection`, `decide` runs first (takes the lock the writers of the
+/// guarded rows also take, then counts them); when it agrees, the current
+/// row of `dataset` is deleted and the transaction commits. At any refusal
+/// or failure it rolls back, nothing deleted, and the row stays in the
+/// list; the other pending changes of the list stay pending.
+Result removeDecided(qdb::Connection &connection, qdb::Dataset &dataset, const std::function<Result()> &decide);
+
 /// Writes a list whose new rows carry numbers the window gave them
 /// (`given`): in one transaction their numbers are claimed under the
 /// numbering lock (the stem: the number without its last
