@@ -10,6 +10,7 @@
 #include "common/linenumberorder.h"
 #include "common/numbering.h"
 #include "common/numfmt.h"
+#include "common/references.h"
 #include "documents/posting.h"
 #include "platform/sys/clock.h"
 
@@ -1083,7 +1084,12 @@ Result DocumentSession::writeDocument(const QString &number, bool deleting)
         }
     }
     // Each step runs while the ones before it were done.
-    Result done = posting::lockStockBalances(doc, posted);
+    QStringList products;
+    for (const posting::PostingLine &line : posted)
+        products << line.itemNo;
+    Result done = deleting ? Result() : holdReferences(products);
+    if (done)
+        done = posting::lockStockBalances(doc, posted);
     if (done && !deleting && checkHeldStock)
         done = checkHeldStock();
     if (done && !deleting)
@@ -1150,6 +1156,60 @@ Result DocumentSession::writeDocument(const QString &number, bool deleting)
         m_writtenVersions.read(*m_db, lists);
     }
     return done;
+}
+
+// The products, party and warehouse the save refers to (those a product's,
+// party's or warehouse's delete counts), held against their delete till
+// the save commits, in one statement (holdReferenced): a delete deciding
+// meanwhile waits for the save and then sees it. A product or warehouse
+// deleted before is refused, unless the stored document already names it
+// (a product a goods receipt creates is no refusal).
+Result DocumentSession::holdReferences(const QStringList &products)
+{
+    const bool lines = m_kind->lineTable == QLatin1String("stock_item");
+    const bool header = m_kind->headerTable == QLatin1String("stock_m");
+    std::vector<Referenced> references{{QStringLiteral("item"), QStringLiteral("item_no"), {}},
+                                       {QStringLiteral("custom"), QStringLiteral("cus_no"), {}},
+                                       {QStringLiteral("store"), QStringLiteral("store_no"), {}}};
+    if (lines)
+        for (const QString &product : products)
+            if (!product.isEmpty() && !references[0].keys.contains(product))
+                references[0].keys << product;
+    if (header && m_header.isActive()) {
+        if (const QString party = text(m_header, "stock_ip"); !party.isEmpty())
+            references[1].keys << party;
+        if (const QString store = text(m_header, "stock_store"); !store.isEmpty())
+            references[2].keys << store;
+    }
+    const Expected<std::vector<QStringList>> held = holdReferenced(*m_db, main_comp, references);
+    if (!held)
+        return held.result();
+    std::vector<QStringList> missing = *held;
+    if (m_kind->newProducts)
+        missing[0].clear();
+    // A party is held but not asked for: a document's party is not checked
+    // against the list anywhere else either.
+    missing[1].clear();
+    if (std::all_of(missing.begin(), missing.end(), [](const QStringList &keys) { return keys.isEmpty(); }))
+        return {};
+    if (!isNew()) {
+        const QVariantList key{main_comp, m_kind->word, m_currentNumber};
+        const auto named =
+            readRows(*m_db,
+                     QStringLiteral("select item_no, '', '' from ") + m_kind->lineTable
+                         + QStringLiteral(" where comp = ? and stock_type = ? and stock_no = ? "
+                                          "union all select '', stock_ip, stock_store from ")
+                         + m_kind->headerTable + QStringLiteral(" where comp = ? and stock_type = ? and stock_no = ?"),
+                     key + key, QStringLiteral("資料讀取失敗"));
+        if (!named)
+            return named.result();
+        for (const QVariantList &row : *named)
+            for (int i = 0; i < 3; ++i)
+                missing[std::size_t(i)].removeAll(row.value(i).toString());
+    }
+    if (std::all_of(missing.begin(), missing.end(), [](const QStringList &keys) { return keys.isEmpty(); }))
+        return {};
+    return Result::refused(kGoneMeanwhile);
 }
 
 void DocumentSession::keepComponents(const QString &itemNo, std::vector<KeptComponent> rows)

@@ -301,6 +301,7 @@ private:
     Result writeDocument(const QString &number, bool deleting);
     Result writeKeptComponents(const QString &number);
     Result checkRemovedDeposits();
+    Result holdReferences(const QStringList &products);
     Saved checkAndSave();
     Saved saveDocument(bool deleting);
     void tellLineControls(bool follow);
