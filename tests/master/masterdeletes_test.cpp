@@ -19,6 +19,7 @@
 #include "masterfixture.h"
 #include "support/builders.h"
 #include "support/login.h"
+#include "support/twoclerks.h"
 
 namespace {
 
@@ -64,10 +65,11 @@ protected:
 
     /// The other clerk's new sale naming the case's record (else P0, C0,
     /// 總倉), typed in on a connection of its own and not yet saved.
-    std::unique_ptr<quelt::DocumentSession> typeSale(Record record)
+    std::unique_ptr<quelt::DocumentSession> typeSale(Record record) { return typeSale(*m_other, record); }
+    static std::unique_ptr<quelt::DocumentSession> typeSale(qdb::Connection &connection, Record record)
     {
         auto sale =
-            std::make_unique<quelt::DocumentSession>(*m_other, *quelt::findDocKindByName(QStringLiteral("stock")));
+            std::make_unique<quelt::DocumentSession>(connection, *quelt::findDocKindByName(QStringLiteral("stock")));
         EXPECT_TRUE(sale->addNew());
         qdb::Dataset &header = sale->header();
         header.fieldByName(QStringLiteral("stock_ip"))
@@ -86,11 +88,15 @@ protected:
         return sale;
     }
 
-    /// The case's window on its record, with its delete clicked; `answer`
-    /// runs while the question is up, then 是 is clicked.
+    /// The case's window on its record, with its delete clicked; `whileAsked`
+    /// runs while the question is up, then 是 is clicked (none: 是 queued).
     void deleteInWindow(Record record, const std::function<void()> &whileAsked)
     {
         const auto ask = [&] {
+            if (!whileAsked) {
+                script->answer(QMessageBox::Yes);
+                return;
+            }
             script->onBox([&](QMessageBox &box) {
                 whileAsked();
                 QTest::mouseClick(box.button(QMessageBox::Yes), Qt::LeftButton);
@@ -116,7 +122,8 @@ protected:
             // the click, after the window read its list.
             WarehouseWindow w;
             ASSERT_TRUE(w.warehouses().locate(QStringLiteral("store_no"), {QStringLiteral("分倉")}));
-            whileAsked();
+            if (whileAsked)
+                whileAsked();
             w.toolbar()->deleteButton()->click();
             break;
         }
@@ -153,6 +160,24 @@ TEST_P(MasterDeleteClerksTest, ADeleteBeforeTheSaveRefusesTheSave)
             EXPECT_EQ(saved.message(), quelt::kGoneMeanwhile);
             EXPECT_EQ(count(QString::fromUtf8(c.referrers)), 0);
         }
+    }
+}
+
+TEST_P(MasterDeleteClerksTest, ADeleteWhileASaveIsNotYetCommittedWaitsAndIsRefused)
+{
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        script->clear();
+        qtest::whileAnotherHoldsWrites(
+            *m_db,
+            [&c](qdb::Connection &other) {
+                auto sale = typeSale(other, c.record);
+                EXPECT_TRUE(sale->save().result.ok());
+            },
+            [&] { deleteInWindow(c.record, {}); });
+        EXPECT_EQ(lastText(), QString::fromUtf8(c.refusal));
+        EXPECT_EQ(count(QString::fromUtf8(c.stored)), 1);
+        EXPECT_EQ(count(QString::fromUtf8(c.referrers)), 1);
     }
 }
 
