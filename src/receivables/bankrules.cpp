@@ -1,5 +1,6 @@
 #include "receivables/bankrules.h"
 
+#include "common/dbread.h"
 #include "common/likepattern.h"
 #include "common/references.h"
 #include "platform/db/connection.h"
@@ -55,6 +56,19 @@ Result checkDeletable(qdb::Connection &db, const QString &comp, const QString &n
          {QStringLiteral("select count(*) from che where comp = ? and (ch_nbid = ? or ch_cbid = ?)"),
           {comp, number, number},
           QStringLiteral("票據已帶銀行資料，不得刪除！")}});
+}
+
+Result holdAccounts(qdb::Connection &db, const QString &comp, const QStringList &numbers)
+{
+    QStringList named;
+    for (const QString &number : numbers)
+        if (!number.isEmpty() && !named.contains(number))
+            named << number;
+    const Expected<std::vector<QStringList>> missing =
+        holdReferenced(db, comp, {{QStringLiteral("bank"), QStringLiteral("bank_no"), named}});
+    if (!missing)
+        return missing.result();
+    return missing->front().isEmpty() ? Result() : Result::refused(kGoneMeanwhile);
 }
 
 } // namespace quelt::bank

@@ -46,4 +46,10 @@ Result checkLedgerAccount(qdb::Connection &db, const QString &comp, const QStrin
 /// a movement or cheque saved meanwhile is seen.
 Result checkDeletable(qdb::Connection &db, const QString &comp, const QString &number);
 
+/// Inside a write that names bank accounts (a movement, a cheque): the
+/// accounts `numbers` (empty ones skipped) held against their delete till
+/// the transaction ends, in one statement; one deleted meanwhile refuses
+/// the write (kGoneMeanwhile).
+Result holdAccounts(qdb::Connection &db, const QString &comp, const QStringList &numbers);
+
 } // namespace quelt::bank

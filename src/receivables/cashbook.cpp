@@ -4,6 +4,7 @@
 
 #include "common/dbread.h"
 #include "common/numfmt.h"
+#include "receivables/bankrules.h"
 
 namespace quelt::cashbook {
 
@@ -229,6 +230,10 @@ Result saveBankOperation(qdb::Connection &connection, BankOperation &op, const Q
         connection, bankNumbers(op.comp), fresh, op.number, numberStem(bankPrefix(op.kind), op.date), renumbered,
         [&](const QString &number) {
             op.number = number;
+            if (Result held = quelt::bank::holdAccounts(
+                    connection, op.comp, {op.first.bank, op.kind == kTransfer ? op.second.bank : QString()});
+                !held)
+                return held;
             for (const BankSide *side : {&op.first, &op.second})
                 if (side->row != 0)
                     if (Result open = checkBankRowOpen(connection, side->row, Change::Save); !open)
