@@ -1163,7 +1163,8 @@ Result DocumentSession::writeDocument(const QString &number, bool deleting)
 // the save commits, in one statement (holdReferenced): a delete deciding
 // meanwhile waits for the save and then sees it. A product or warehouse
 // deleted before is refused, unless the stored document already names it
-// (a product a goods receipt creates is no refusal).
+// (a product a goods receipt creates, or names an import gives as they
+// come, are no refusal).
 Result DocumentSession::holdReferences(const QStringList &products)
 {
     const bool lines = m_kind->lineTable == QLatin1String("stock_item");
@@ -1185,8 +1186,10 @@ Result DocumentSession::holdReferences(const QStringList &products)
     if (!held)
         return held.result();
     std::vector<QStringList> missing = *held;
-    if (m_kind->newProducts)
+    if (m_kind->newProducts || writerOptions.namesAsGiven)
         missing[0].clear();
+    if (writerOptions.namesAsGiven)
+        missing[2].clear();
     // A party is held but not asked for: a document's party is not checked
     // against the list anywhere else either.
     missing[1].clear();
