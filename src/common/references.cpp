@@ -25,15 +25,15 @@ Result decideUnreferenced(qdb::Connection &connection, const QString &rowSql, co
     return {};
 }
 
-Expected<std::vector<QStringList>> holdReferenced(qdb::Connection &connection, const QString &comp,
-                                                  const std::vector<Referenced> &references)
+ReferenceHold::ReferenceHold(const qdb::Connection &connection, const QString &comp, std::vector<Referenced> references)
+    : m_references(std::move(references))
 {
-    std::vector<QStringList> missing(references.size());
     const bool server = connection.engine() == qdb::Engine::PostgreSQL;
     QStringList parts;
-    QVariantList values;
-    for (std::size_t i = 0; i < references.size(); ++i) {
-        const Referenced &reference = references[i];
+    for (std::size_t i = 0; i < m_references.size(); ++i) {
+        Referenced &reference = m_references[i];
+        reference.keys.removeDuplicates();
+        reference.keys.removeAll(QString());
         if (reference.keys.isEmpty())
             continue;
         const QString rows =
@@ -41,27 +41,39 @@ Expected<std::vector<QStringList>> holdReferenced(qdb::Connection &connection, c
                 .arg(reference.column, reference.table, QStringLiteral(", ?").repeated(int(reference.keys.size()) - 1));
         parts << (server ? QStringLiteral("select %1, k from (%2 for key share) r%1").arg(i).arg(rows)
                          : QStringLiteral("select %1, k from (%2) r%1").arg(i).arg(rows));
-        values << comp;
-        for (const QString &key : reference.keys)
-            values << key;
+        m_params << comp;
+        for (const QString &key : std::as_const(reference.keys))
+            m_params << key;
     }
-    if (parts.isEmpty())
-        return missing;
-    const auto found =
-        readRows(connection, parts.join(QStringLiteral(" union all ")), values, QStringLiteral("資料讀取失敗"));
-    if (!found)
-        return found.result();
-    std::vector<QSet<QString>> stored(references.size());
-    for (const QVariantList &row : *found) {
-        const qsizetype at = row.value(0).toLongLong();
-        if (at >= 0 && at < qsizetype(stored.size()))
-            stored[std::size_t(at)].insert(row.value(1).toString());
+    m_sql = parts.join(QStringLiteral(" union all "));
+}
+
+std::vector<QStringList> ReferenceHold::missing(const std::vector<QVariantList> &rows) const
+{
+    std::vector<QSet<QString>> found(m_references.size());
+    for (const QVariantList &row : rows) {
+        const qint64 at = row.value(0).toLongLong();
+        if (at >= 0 && at < qint64(found.size()))
+            found[std::size_t(at)].insert(row.value(1).toString());
     }
-    for (std::size_t i = 0; i < references.size(); ++i)
-        for (const QString &key : references[i].keys)
-            if (!stored[i].contains(key) && !missing[i].contains(key))
+    std::vector<QStringList> missing(m_references.size());
+    for (std::size_t i = 0; i < m_references.size(); ++i)
+        for (const QString &key : m_references[i].keys)
+            if (!found[i].contains(key))
                 missing[i] << key;
     return missing;
+}
+
+Expected<std::vector<QStringList>> holdReferenced(qdb::Connection &connection, const QString &comp,
+                                                  const std::vector<Referenced> &references)
+{
+    const ReferenceHold hold(connection, comp, references);
+    if (hold.sql().isEmpty())
+        return std::vector<QStringList>(references.size());
+    const auto found = readRows(connection, hold.sql(), hold.params(), QStringLiteral("資料讀取失敗"));
+    if (!found)
+        return found.result();
+    return hold.missing(*found);
 }
 
 } // namespace quelt

@@ -42,6 +42,24 @@ struct Referenced {
     QStringList keys;
 };
 
+/// The statement that holds `references` (holdReferenced()), for a write
+/// that runs it as part of one of its own: rows of (the reference's index,
+/// a key found); rows of other parts carry an index below 0.
+class ReferenceHold {
+public:
+    ReferenceHold(const qdb::Connection &connection, const QString &comp, std::vector<Referenced> references);
+    /// Empty when nothing is named.
+    const QString &sql() const { return m_sql; }
+    const QVariantList &params() const { return m_params; }
+    /// The keys found in no row of `rows`, for each reference in its order.
+    std::vector<QStringList> missing(const std::vector<QVariantList> &rows) const;
+
+private:
+    std::vector<Referenced> m_references;
+    QString m_sql;
+    QVariantList m_params;
+};
+
 /// Inside a writer's transaction: the rows of `references` held against
 /// their delete till it ends (on PostgreSQL `for key share`: a delete's
 /// decideUnreferenced() waits for the write, and a write after a delete

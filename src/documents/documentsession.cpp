@@ -1084,12 +1084,7 @@ Result DocumentSession::writeDocument(const QString &number, bool deleting)
         }
     }
     // Each step runs while the ones before it were done.
-    QStringList products;
-    for (const posting::PostingLine &line : posted)
-        products << line.itemNo;
-    Result done = deleting ? Result() : holdReferences(products);
-    if (done)
-        done = posting::lockStockBalances(doc, posted);
+    Result done = deleting ? posting::lockStockBalances(doc, posted) : holdReferences(doc, posted);
     if (done && !deleting && checkHeldStock)
         done = checkHeldStock();
     if (done && !deleting)
@@ -1160,40 +1155,52 @@ Result DocumentSession::writeDocument(const QString &number, bool deleting)
 
 // The products, party and warehouse the save refers to (those a product's,
 // party's or warehouse's delete counts), held against their delete till
-// the save commits, in one statement (holdReferenced): a delete deciding
-// meanwhile waits for the save and then sees it. A product or warehouse
+// the save commits, in one statement (ReferenceHold; on the server that
+// locking the stock balances where the document moves stock): a delete
+// deciding meanwhile waits for the save and then sees it. A product or warehouse
 // deleted before is refused, unless the stored document already names it
 // (a product a goods receipt creates, or names an import gives as they
 // come, are no refusal).
-Result DocumentSession::holdReferences(const QStringList &products)
+Result DocumentSession::holdReferences(const posting::Posted &doc, const std::vector<posting::PostingLine> &posted)
 {
     const bool lines = m_kind->lineTable == QLatin1String("stock_item");
-    const bool header = m_kind->headerTable == QLatin1String("stock_m");
+    const bool header = m_kind->headerTable == QLatin1String("stock_m") && m_header.isActive();
     std::vector<Referenced> references{{QStringLiteral("item"), QStringLiteral("item_no"), {}},
                                        {QStringLiteral("custom"), QStringLiteral("cus_no"), {}},
                                        {QStringLiteral("store"), QStringLiteral("store_no"), {}}};
     if (lines)
-        for (const QString &product : products)
-            if (!product.isEmpty() && !references[0].keys.contains(product))
-                references[0].keys << product;
-    if (header && m_header.isActive()) {
-        if (const QString party = text(m_header, "stock_ip"); !party.isEmpty())
-            references[1].keys << party;
-        if (const QString store = text(m_header, "stock_store"); !store.isEmpty())
-            references[2].keys << store;
+        for (const posting::PostingLine &line : posted)
+            references[0].keys << line.itemNo;
+    if (header) {
+        references[1].keys << text(m_header, "stock_ip");
+        references[2].keys << text(m_header, "stock_store");
     }
-    const Expected<std::vector<QStringList>> held = holdReferenced(*m_db, main_comp, references);
-    if (!held)
-        return held.result();
-    std::vector<QStringList> missing = *held;
+    const ReferenceHold hold(*m_db, main_comp, std::move(references));
+    // On the server the hold rides in the statement that locks the stock
+    // balances, where the document moves stock.
+    std::optional<std::vector<QVariantList>> held;
+    if (Result locked = posting::lockStockBalances(doc, posted, hold.sql(), hold.params(), &held); !locked)
+        return locked;
+    if (hold.sql().isEmpty())
+        return {};
+    if (!held) {
+        const auto read = readRows(*m_db, hold.sql(), hold.params(), QStringLiteral("資料讀取失敗"));
+        if (!read)
+            return read.result();
+        held = *read;
+    }
+    std::vector<QStringList> missing = hold.missing(*held);
+    // A party is held but not asked for: a document's party is not checked
+    // against the list anywhere else either.
+    missing[1].clear();
     if (m_kind->newProducts || writerOptions.namesAsGiven)
         missing[0].clear();
     if (writerOptions.namesAsGiven)
         missing[2].clear();
-    // A party is held but not asked for: a document's party is not checked
-    // against the list anywhere else either.
-    missing[1].clear();
-    if (std::all_of(missing.begin(), missing.end(), [](const QStringList &keys) { return keys.isEmpty(); }))
+    const auto none = [&missing] {
+        return std::all_of(missing.begin(), missing.end(), [](const QStringList &keys) { return keys.isEmpty(); });
+    };
+    if (none())
         return {};
     if (!isNew()) {
         const QVariantList key{main_comp, m_kind->word, m_currentNumber};
@@ -1210,9 +1217,7 @@ Result DocumentSession::holdReferences(const QStringList &products)
             for (int i = 0; i < 3; ++i)
                 missing[std::size_t(i)].removeAll(row.value(i).toString());
     }
-    if (std::all_of(missing.begin(), missing.end(), [](const QStringList &keys) { return keys.isEmpty(); }))
-        return {};
-    return Result::refused(kGoneMeanwhile);
+    return none() ? Result() : Result::refused(kGoneMeanwhile);
 }
 
 void DocumentSession::keepComponents(const QString &itemNo, std::vector<KeptComponent> rows)

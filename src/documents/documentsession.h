@@ -29,7 +29,8 @@
 
 namespace quelt::posting {
 struct Posted;
-}
+struct PostingLine;
+} // namespace quelt::posting
 
 #include <functional>
 #include <initializer_list>
@@ -305,7 +306,7 @@ private:
     Result writeDocument(const QString &number, bool deleting);
     Result writeKeptComponents(const QString &number);
     Result checkRemovedDeposits();
-    Result holdReferences(const QStringList &products);
+    Result holdReferences(const posting::Posted &doc, const std::vector<posting::PostingLine> &posted);
     Saved checkAndSave();
     Saved saveDocument(bool deleting);
     void tellLineControls(bool follow);
