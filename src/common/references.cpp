@@ -36,14 +36,24 @@ ReferenceHold::ReferenceHold(const qdb::Connection &connection, const QString &c
         reference.keys.removeAll(QString());
         if (reference.keys.isEmpty())
             continue;
-        const QString rows =
+        QString rows =
             QStringLiteral("select %1 k from %2 where comp = ? and %1 in (?%3)")
                 .arg(reference.column, reference.table, QStringLiteral(", ?").repeated(int(reference.keys.size()) - 1));
-        parts << (server ? QStringLiteral("select %1, k from (%2 for key share) r%1").arg(i).arg(rows)
-                         : QStringLiteral("select %1, k from (%2) r%1").arg(i).arg(rows));
         m_params << comp;
         for (const QString &key : std::as_const(reference.keys))
             m_params << key;
+        if (!reference.named.isEmpty()) {
+            rows += QStringLiteral(" and %1 not in (select n.k from (%2) n where n.k is not null)")
+                        .arg(reference.column, reference.named);
+            m_params += reference.namedValues;
+        }
+        const QString index = QString::number(i);
+        parts << QStringLiteral("select %1, k from (%2%3) r%1")
+                     .arg(index, rows, server ? QStringLiteral(" for key share") : QString());
+        if (!reference.named.isEmpty()) {
+            parts << QStringLiteral("select %1, k from (%2) s%1").arg(index, reference.named);
+            m_params += reference.namedValues;
+        }
     }
     m_sql = parts.join(QStringLiteral(" union all "));
 }

@@ -35,11 +35,15 @@ Result decideUnreferenced(qdb::Connection &connection, const QString &rowSql, co
                           const std::vector<Referrers> &guards);
 
 /// Master records a write refers to: the company's rows of `table` whose
-/// `column` holds one of `keys`.
+/// `column` holds one of `keys`. `named`, when given, selects (as `k`) the
+/// keys the writer's record names as stored: a delete already counts those,
+/// so they are neither held nor asked for.
 struct Referenced {
     QString table;
     QString column;
     QStringList keys;
+    QString named = {};
+    QVariantList namedValues = {};
 };
 
 /// The statement that holds `references` (holdReferenced()), for a write

@@ -1158,9 +1158,9 @@ Result DocumentSession::writeDocument(const QString &number, bool deleting)
 // the save commits, in one statement (ReferenceHold; on the server that
 // locking the stock balances where the document moves stock): a delete
 // deciding meanwhile waits for the save and then sees it. A product or warehouse
-// deleted before is refused, unless the stored document already names it
-// (a product a goods receipt creates, or names an import gives as they
-// come, are no refusal).
+// deleted before is refused (a product a goods receipt creates, or names an
+// import gives as they come, are no refusal). What the stored document
+// names already is neither held nor asked for: a delete counts it.
 Result DocumentSession::holdReferences(const posting::Posted &doc, const std::vector<posting::PostingLine> &posted)
 {
     const bool lines = m_kind->lineTable == QLatin1String("stock_item");
@@ -1174,6 +1174,16 @@ Result DocumentSession::holdReferences(const posting::Posted &doc, const std::ve
     if (header) {
         references[1].keys << text(m_header, "stock_ip");
         references[2].keys << text(m_header, "stock_store");
+    }
+    if (!isNew()) {
+        // What the stored document names already is counted by a delete.
+        const QString where = QStringLiteral(" where comp = ? and stock_type = ? and stock_no = ?");
+        const QVariantList key{main_comp, m_kind->word, doc.number};
+        references[0].named = QStringLiteral("select item_no k from ") + m_kind->lineTable + where;
+        references[1].named = QStringLiteral("select stock_ip k from ") + m_kind->headerTable + where;
+        references[2].named = QStringLiteral("select stock_store k from ") + m_kind->headerTable + where;
+        for (Referenced &reference : references)
+            reference.namedValues = key;
     }
     const ReferenceHold hold(*m_db, main_comp, std::move(references));
     // On the server the hold rides in the statement that locks the stock
@@ -1197,27 +1207,9 @@ Result DocumentSession::holdReferences(const posting::Posted &doc, const std::ve
         missing[0].clear();
     if (writerOptions.namesAsGiven)
         missing[2].clear();
-    const auto none = [&missing] {
-        return std::all_of(missing.begin(), missing.end(), [](const QStringList &keys) { return keys.isEmpty(); });
-    };
-    if (none())
-        return {};
-    if (!isNew()) {
-        const QVariantList key{main_comp, m_kind->word, m_currentNumber};
-        const auto named =
-            readRows(*m_db,
-                     QStringLiteral("select item_no, '', '' from ") + m_kind->lineTable
-                         + QStringLiteral(" where comp = ? and stock_type = ? and stock_no = ? "
-                                          "union all select '', stock_ip, stock_store from ")
-                         + m_kind->headerTable + QStringLiteral(" where comp = ? and stock_type = ? and stock_no = ?"),
-                     key + key, QStringLiteral("資料讀取失敗"));
-        if (!named)
-            return named.result();
-        for (const QVariantList &row : *named)
-            for (int i = 0; i < 3; ++i)
-                missing[std::size_t(i)].removeAll(row.value(i).toString());
-    }
-    return none() ? Result() : Result::refused(kGoneMeanwhile);
+    const bool found =
+        std::all_of(missing.begin(), missing.end(), [](const QStringList &keys) { return keys.isEmpty(); });
+    return found ? Result() : Result::refused(kGoneMeanwhile);
 }
 
 void DocumentSession::keepComponents(const QString &itemNo, std::vector<KeptComponent> rows)
