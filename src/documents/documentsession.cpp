@@ -387,10 +387,27 @@ bool DocumentSession::openRows()
     }
     if (hasDocument() && m_header.state() != qdb::DatasetState::Insert)
         m_currentNumber = current;
+    if (ok && hasDocument() && m_header.state() != qdb::DatasetState::Insert)
+        noteNamed();
+    else
+        m_named = {};
     m_busy = false;
     if (shown)
         shown();
     return ok;
+}
+
+// The products, party and warehouse of the document as read.
+void DocumentSession::noteNamed()
+{
+    m_named = {};
+    for (const qdb::Dataset *rows : {&m_lines, &m_parts})
+        if (rows->isActive())
+            for (int i = 1; i <= rows->recordCount(); ++i)
+                m_named.products.insert(rows->valueAt(i, QStringLiteral("item_no")).toString());
+    m_named.party = text(m_header, "stock_ip");
+    m_named.store = text(m_header, "stock_store");
+    m_named.known = true;
 }
 
 // ---------------------------------------------------------------- a new document
@@ -398,6 +415,7 @@ bool DocumentSession::openRows()
 Result DocumentSession::addNew(const QString &number)
 {
     m_keptComponents.clear();
+    m_named = {};
     if (!m_header.isActive()) {
         // No statement ran yet: an empty selection to append to.
         openWhere(QStringLiteral("and 1 = 0"), {}, QStringLiteral("asc"));
@@ -1175,8 +1193,20 @@ Result DocumentSession::holdReferences(const posting::Posted &doc, const std::ve
         references[1].keys << text(m_header, "stock_ip");
         references[2].keys << text(m_header, "stock_store");
     }
-    if (!isNew()) {
+    // What the save writes, noted once it is stored.
+    m_namedWritten = {QSet<QString>(references[0].keys.begin(), references[0].keys.end()), references[1].keys.value(0),
+                      references[2].keys.value(0), true};
+    if (!isNew() && m_named.known) {
         // What the stored document names already is counted by a delete.
+        QStringList added;
+        for (const QString &product : std::as_const(references[0].keys))
+            if (!m_named.products.contains(product))
+                added << product;
+        references[0].keys = added;
+        references[1].keys.removeAll(m_named.party);
+        references[2].keys.removeAll(m_named.store);
+    } else if (!isNew()) {
+        // The same, as stored.
         const QString where = QStringLiteral(" where comp = ? and stock_type = ? and stock_no = ?");
         const QVariantList key{main_comp, m_kind->word, doc.number};
         references[0].named = QStringLiteral("select item_no k from ") + m_kind->lineTable + where;
@@ -1332,6 +1362,7 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
     out.renumbered = renumbered;
     out.number = number;
     m_keptComponents.clear();
+    m_named = deleting ? Named() : m_namedWritten;
     m_currentNumber = number;
     m_mode = Mode::Save;
     bool reread = !deleting && writerOptions.readBack && m_writtenDiffers;

@@ -24,6 +24,7 @@
 #include "common/result.h"
 #include "platform/db/dataset.h"
 
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 
@@ -341,6 +342,15 @@ private:
     qdb::Dataset m_settlements;
     Mode m_mode = Mode::Save;
     std::map<QString, std::vector<KeptComponent>> m_keptComponents;
+    /// The products, party and warehouse the stored document names, as read
+    /// or last written (holdReferences); `known` false when not noted.
+    struct Named {
+        QSet<QString> products;
+        QString party, store;
+        bool known = false;
+    };
+    Named m_named, m_namedWritten;
+    void noteNamed();
     struct CarriedComponents {
         QString itemNo;
         std::vector<KeptComponent> rows;
