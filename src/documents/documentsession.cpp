@@ -10,6 +10,7 @@
 #include "common/linenumberorder.h"
 #include "common/numbering.h"
 #include "common/numfmt.h"
+#include "common/references.h"
 #include "documents/posting.h"
 #include "platform/sys/clock.h"
 
@@ -401,10 +402,27 @@ bool DocumentSession::openRows()
     }
     if (hasDocument() && m_header.state() != qdb::DatasetState::Insert)
         m_currentNumber = current;
+    if (ok && hasDocument() && m_header.state() != qdb::DatasetState::Insert)
+        noteNamed();
+    else
+        m_named = {};
     m_busy = false;
     if (shown)
         shown();
     return ok;
+}
+
+// The products, party and warehouse of the document as read.
+void DocumentSession::noteNamed()
+{
+    m_named = {};
+    for (const qdb::Dataset *rows : {&m_lines, &m_parts})
+        if (rows->isActive())
+            for (int i = 1; i <= rows->recordCount(); ++i)
+                m_named.products.insert(rows->valueAt(i, QStringLiteral("item_no")).toString());
+    m_named.party = text(m_header, "stock_ip");
+    m_named.store = text(m_header, "stock_store");
+    m_named.known = true;
 }
 
 // ---------------------------------------------------------------- a new document
@@ -412,6 +430,7 @@ bool DocumentSession::openRows()
 Result DocumentSession::addNew(const QString &number)
 {
     m_keptComponents.clear();
+    m_named = {};
     if (!m_header.isActive()) {
         // No statement ran yet: an empty selection to append to.
         openWhere(QStringLiteral("and 1 = 0"), {}, QStringLiteral("asc"));
@@ -1099,7 +1118,7 @@ Result DocumentSession::writeDocument(const QString &number, bool deleting)
         }
     }
     // Each step runs while the ones before it were done.
-    Result done = posting::lockStockBalances(doc, posted);
+    Result done = deleting ? posting::lockStockBalances(doc, posted) : holdReferences(doc, posted);
     if (done && !deleting && checkHeldStock)
         done = checkHeldStock();
     if (done && !deleting)
@@ -1166,6 +1185,77 @@ Result DocumentSession::writeDocument(const QString &number, bool deleting)
         m_writtenVersions.read(*m_db, lists);
     }
     return done;
+}
+
+// The products, party and warehouse the save refers to (those a product's,
+// party's or warehouse's delete counts), held against their delete till
+// the save commits, in one statement (ReferenceHold; on the server that
+// locking the stock balances where the document moves stock): a delete
+// deciding meanwhile waits for the save and then sees it. A product or warehouse
+// deleted before is refused (a product a goods receipt creates, or names an
+// import gives as they come, are no refusal). What the stored document
+// names already is neither held nor asked for: a delete counts it.
+Result DocumentSession::holdReferences(const posting::Posted &doc, const std::vector<posting::PostingLine> &posted)
+{
+    const bool lines = m_kind->lineTable == QLatin1String("stock_item");
+    const bool header = m_kind->headerTable == QLatin1String("stock_m") && m_header.isActive();
+    std::vector<Referenced> references{{QStringLiteral("item"), QStringLiteral("item_no"), {}},
+                                       {QStringLiteral("custom"), QStringLiteral("cus_no"), {}},
+                                       {QStringLiteral("store"), QStringLiteral("store_no"), {}}};
+    if (lines)
+        for (const posting::PostingLine &line : posted)
+            references[0].keys << line.itemNo;
+    if (header) {
+        references[1].keys << text(m_header, "stock_ip");
+        references[2].keys << text(m_header, "stock_store");
+    }
+    // What the save writes, noted once it is stored.
+    m_namedWritten = {QSet<QString>(references[0].keys.begin(), references[0].keys.end()), references[1].keys.value(0),
+                      references[2].keys.value(0), true};
+    if (!isNew() && m_named.known) {
+        // What the stored document names already is counted by a delete.
+        QStringList added;
+        for (const QString &product : std::as_const(references[0].keys))
+            if (!m_named.products.contains(product))
+                added << product;
+        references[0].keys = added;
+        references[1].keys.removeAll(m_named.party);
+        references[2].keys.removeAll(m_named.store);
+    } else if (!isNew()) {
+        // The same, as stored.
+        const QString where = QStringLiteral(" where comp = ? and stock_type = ? and stock_no = ?");
+        const QVariantList key{main_comp, m_kind->word, doc.number};
+        references[0].named = QStringLiteral("select item_no k from ") + m_kind->lineTable + where;
+        references[1].named = QStringLiteral("select stock_ip k from ") + m_kind->headerTable + where;
+        references[2].named = QStringLiteral("select stock_store k from ") + m_kind->headerTable + where;
+        for (Referenced &reference : references)
+            reference.namedValues = key;
+    }
+    const ReferenceHold hold(*m_db, main_comp, std::move(references));
+    // On the server the hold rides in the statement that locks the stock
+    // balances, where the document moves stock.
+    std::optional<std::vector<QVariantList>> held;
+    if (Result locked = posting::lockStockBalances(doc, posted, hold.sql(), hold.params(), &held); !locked)
+        return locked;
+    if (hold.sql().isEmpty())
+        return {};
+    if (!held) {
+        const auto read = readRows(*m_db, hold.sql(), hold.params(), QStringLiteral("資料讀取失敗"));
+        if (!read)
+            return read.result();
+        held = *read;
+    }
+    std::vector<QStringList> missing = hold.missing(*held);
+    // A party is held but not asked for: a document's party is not checked
+    // against the list anywhere else either.
+    missing[1].clear();
+    if (m_kind->newProducts || writerOptions.namesAsGiven)
+        missing[0].clear();
+    if (writerOptions.namesAsGiven)
+        missing[2].clear();
+    const bool found =
+        std::all_of(missing.begin(), missing.end(), [](const QStringList &keys) { return keys.isEmpty(); });
+    return found ? Result() : Result::refused(kGoneMeanwhile);
 }
 
 void DocumentSession::keepComponents(const QString &itemNo, std::vector<KeptComponent> rows)
@@ -1288,6 +1378,7 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
     out.renumbered = renumbered;
     out.number = number;
     m_keptComponents.clear();
+    m_named = deleting ? Named() : m_namedWritten;
     m_currentNumber = number;
     m_mode = Mode::Save;
     bool reread = !deleting && writerOptions.readBack && m_writtenDiffers;

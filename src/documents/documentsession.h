@@ -24,12 +24,14 @@
 #include "common/result.h"
 #include "platform/db/dataset.h"
 
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 
 namespace quelt::posting {
 struct Posted;
-}
+struct PostingLine;
+} // namespace quelt::posting
 
 #include <functional>
 #include <initializer_list>
@@ -225,6 +227,10 @@ public:
         /// Lines keep the `stock_sn` the writer gave them (numbers with
         /// gaps); those without one are numbered by position.
         bool keepLineNumbers = false;
+        /// The products and warehouse are named as the writer's source
+        /// gives them, listed or not (a file's products): held against their
+        /// delete, one not found is no refusal.
+        bool namesAsGiven = false;
     };
     WriterOptions writerOptions;
 
@@ -301,6 +307,7 @@ private:
     Result writeDocument(const QString &number, bool deleting);
     Result writeKeptComponents(const QString &number);
     Result checkRemovedDeposits();
+    Result holdReferences(const posting::Posted &doc, const std::vector<posting::PostingLine> &posted);
     Saved checkAndSave();
     Saved saveDocument(bool deleting);
     void tellLineControls(bool follow);
@@ -336,6 +343,15 @@ private:
     qdb::Dataset m_settlements;
     Mode m_mode = Mode::Save;
     std::map<QString, std::vector<KeptComponent>> m_keptComponents;
+    /// The products, party and warehouse the stored document names, as read
+    /// or last written (holdReferences); `known` false when not noted.
+    struct Named {
+        QSet<QString> products;
+        QString party, store;
+        bool known = false;
+    };
+    Named m_named, m_namedWritten;
+    void noteNamed();
     struct CarriedComponents {
         QString itemNo;
         std::vector<KeptComponent> rows;

@@ -166,6 +166,12 @@ Result updateAssemblyCosts(const Posted &doc, const std::vector<PostingLine> &en
 
 Result lockStockBalances(const Posted &doc, const std::vector<PostingLine> &lines)
 {
+    return lockStockBalances(doc, lines, QString(), {}, nullptr);
+}
+
+Result lockStockBalances(const Posted &doc, const std::vector<PostingLine> &lines, const QString &rider,
+                         const QVariantList &riderValues, std::optional<std::vector<QVariantList>> *riderRows)
+{
     if (doc.db.engine() != qdb::Engine::PostgreSQL || !doc.kind.movesStock())
         return Result();
     QStringList products;
@@ -184,9 +190,19 @@ Result lockStockBalances(const Posted &doc, const std::vector<PostingLine> &line
             values << product;
     }
     sql += QStringLiteral(") order by item_no, stock_store for update");
+    const bool riding = !rider.isEmpty() && riderRows;
+    if (riding) {
+        // The rider first, then the balances in their order, in one statement.
+        sql = rider + QStringLiteral(" union all select -1, null from (") + sql + QStringLiteral(") balances");
+        values = riderValues + values;
+    }
     bool ok = false;
-    doc.db.rows(sql, values, &ok);
-    return ok ? Result() : Result::refused(doc.db.lastError());
+    std::vector<QVariantList> rows = doc.db.rows(sql, values, &ok);
+    if (!ok)
+        return Result::refused(doc.db.lastError());
+    if (riding)
+        *riderRows = std::move(rows);
+    return Result();
 }
 
 Result addNewProducts(const Posted &doc, const std::vector<PostingLine> &lines, double rate, const QString &priceFmt)

@@ -87,6 +87,11 @@ Result updateProductionCosts(const Posted &doc, const std::vector<PostingLine> &
 /// line order then wait for each other instead of deadlocking in the
 /// balance triggers. Nothing on SQLite, whose writer holds the whole file.
 Result lockStockBalances(const Posted &doc, const std::vector<PostingLine> &lines);
+/// The same with `rider`, another read of the transaction whose rows lead
+/// with an index of 0 or more, run in its statement on the server:
+/// `*riderRows` then holds the rider's rows, else it stays nullopt.
+Result lockStockBalances(const Posted &doc, const std::vector<PostingLine> &lines, const QString &rider,
+                         const QVariantList &riderValues, std::optional<std::vector<QVariantList>> *riderRows);
 
 /// A receipt of a kind that brings new products: every product of a line
 /// (quantity not 0) that the company lacks is added, named "新品" and

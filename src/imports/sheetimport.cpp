@@ -462,6 +462,7 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
     session.writerOptions.totalsAsGiven = true;
     session.writerOptions.keepZeroLines = true;
     session.writerOptions.readBack = false;
+    session.writerOptions.namesAsGiven = true;
     for (const Order &order : orders) {
         const QString number = order.first[OrderNo];
         const QVariant exists = conn.scalar(QStringLiteral("select count(*) from stock_m "

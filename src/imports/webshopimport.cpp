@@ -566,6 +566,7 @@ WebShopImportResult Importer::run(QIODevice &file)
     }
     m_session->writerOptions.totalsAsGiven = true;
     m_session->writerOptions.readBack = false;
+    m_session->writerOptions.namesAsGiven = true;
     m_session->writerOptions.keepLineNumbers = true;
     qdb::Transaction transaction(m_db);
     if (readAll(file) && (transaction.commit() || databaseError()))

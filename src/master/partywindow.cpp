@@ -11,6 +11,7 @@
 #include "common/dbread.h"
 #include "common/globals.h"
 #include "common/loginowner.h"
+#include "common/references.h"
 #include "master/addresswizard.h"
 #include "master/codelistnotice.h"
 #include "master/documenteditors.h"
@@ -966,6 +967,24 @@ void PartyWindow::deleteRecord()
     {
         qdb::Transaction transaction(conn);
         const QVariantList key{main_comp, number, m_type};
+        // Decided again with the party held: a document another clerk saved
+        // while the question was up refuses it.
+        const quelt::Result unused = quelt::decideUnreferenced(
+            conn, QStringLiteral("select cus_no from custom where comp = ? and cus_no = ? and cus_type = ?"), key,
+            {{QStringLiteral("select count(*) from stock_m where comp = ? and stock_ip = ?"),
+              {main_comp, number},
+              QStringLiteral("已有交易不可刪除!")}});
+        if (!unused) {
+            transaction.rollback();
+            dataError(unused.message());
+            if (unused.message() == quelt::kGoneMeanwhile) {
+                m_parties.cancelBatch();
+                reopenAt(QString());
+                showParty(true);
+                updateActions();
+            }
+            return;
+        }
         const bool ok =
             conn.exec(QStringLiteral("delete from cushis where comp = ? and cus_no = ? and cus_type = ?"), key)
             && conn.exec(QStringLiteral("delete from cusatt where comp = ? and cus_no = ? and cus_type = ?"), key)

@@ -13,6 +13,7 @@
 #include "common/dbread.h"
 #include "common/globals.h"
 #include "common/numfmt.h"
+#include "common/references.h"
 #include "master/codelistnotice.h"
 #include "master/listrules.h"
 #include "master/namedbutton.h"
@@ -713,6 +714,20 @@ void ProductWindow::deleteRecord()
     {
         // The quotes, custom fields and unit conversions stay with the number.
         qdb::Transaction transaction(conn);
+        // Decided again with the product held: a line another clerk saved
+        // while the question was up refuses it.
+        const quelt::Result unused = quelt::decideUnreferenced(
+            conn, QStringLiteral("select item_no from item where comp = ? and item_no = ?"), {main_comp, number},
+            {{QStringLiteral("select count(*) from stock_item where comp = ? and item_no = ?"),
+              {main_comp, number},
+              QStringLiteral("已有單據不可刪除!")}});
+        if (!unused) {
+            transaction.rollback();
+            refuse(unused.message());
+            if (unused.message() == quelt::kGoneMeanwhile)
+                openProducts(m_products.sql(), m_products.params());
+            return;
+        }
         bool ok = true;
         for (const char *table : {"item_bom", "item_spec", "item_type1", "item_type2", "item_store", "item"}) {
             ok = ok

@@ -9,6 +9,8 @@
 
 #include "common/currencyrows.h"
 #include "common/globals.h"
+#include "common/dbread.h"
+#include "common/references.h"
 #include "common/likepattern.h"
 #include "ledger/accountpicker.h"
 #include "master/addresswizard.h"
@@ -297,11 +299,19 @@ void BankAccountWindow::deleteRecord()
     }
     if (!qui::confirm(QStringLiteral("確定要刪除嗎?"), QStringLiteral("刪除確認")))
         return;
+    // Decided with the account held, inside the delete's write: a movement
+    // or cheque another clerk saved while the question was up refuses it.
     const QString number = m_stored.current();
-    if (!number.isEmpty() && !dataError(quelt::bank::checkDeletable(db(), main_comp, number)))
+    const quelt::Result removed = quelt::removeDecided(db(), m_banks, [this, &number] {
+        return number.isEmpty() ? quelt::Result() : quelt::bank::checkDeletable(db(), main_comp, number);
+    });
+    if (!dataError(removed)) {
+        if (removed.message() == quelt::kGoneMeanwhile) {
+            openList(m_lastSql, m_lastParams);
+            updateActions();
+        }
         return;
-    if (!dataError(quelt::removeAtOnce(m_banks)))
-        return;
+    }
     openList(m_lastSql, m_lastParams);
     updateActions();
 }

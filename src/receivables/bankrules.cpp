@@ -1,6 +1,8 @@
 #include "receivables/bankrules.h"
 
+#include "common/dbread.h"
 #include "common/likepattern.h"
+#include "common/references.h"
 #include "platform/db/connection.h"
 
 namespace quelt::bank {
@@ -46,15 +48,27 @@ Result checkLedgerAccount(qdb::Connection &db, const QString &comp, const QStrin
 
 Result checkDeletable(qdb::Connection &db, const QString &comp, const QString &number)
 {
-    if (db.scalar(QStringLiteral("select count(*) from cash_op where comp = ? and cop_bid = ?"), {comp, number}).toInt()
-        > 0)
-        return Result::refused(QStringLiteral("銀行已有異動歷史，不得刪除！"));
-    if (db.scalar(QStringLiteral("select count(*) from che where comp = ? and (ch_nbid = ? or ch_cbid = ?)"),
-                  {comp, number, number})
-            .toInt()
-        > 0)
-        return Result::refused(QStringLiteral("票據已帶銀行資料，不得刪除！"));
-    return {};
+    return decideUnreferenced(
+        db, QStringLiteral("select bank_no from bank where comp = ? and bank_no = ?"), {comp, number},
+        {{QStringLiteral("select count(*) from cash_op where comp = ? and cop_bid = ?"),
+          {comp, number},
+          QStringLiteral("銀行已有異動歷史，不得刪除！")},
+         {QStringLiteral("select count(*) from che where comp = ? and (ch_nbid = ? or ch_cbid = ?)"),
+          {comp, number, number},
+          QStringLiteral("票據已帶銀行資料，不得刪除！")}});
+}
+
+Result holdAccounts(qdb::Connection &db, const QString &comp, const QStringList &numbers)
+{
+    QStringList named;
+    for (const QString &number : numbers)
+        if (!number.isEmpty() && !named.contains(number))
+            named << number;
+    const Expected<std::vector<QStringList>> missing =
+        holdReferenced(db, comp, {{QStringLiteral("bank"), QStringLiteral("bank_no"), named}});
+    if (!missing)
+        return missing.result();
+    return missing->front().isEmpty() ? Result() : Result::refused(kGoneMeanwhile);
 }
 
 } // namespace quelt::bank

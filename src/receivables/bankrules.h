@@ -41,7 +41,15 @@ int accountsBeginningWith(qdb::Connection &db, const QString &comp, const QStrin
 Result checkLedgerAccount(qdb::Connection &db, const QString &comp, const QString &typed, QString *code);
 
 /// An account with movements, at any date, or named as a cheque's drawee or
-/// collecting bank of the company is not deleted.
+/// collecting bank of the company is not deleted. Decided inside the
+/// delete's transaction with the account held (decideUnreferenced), so that
+/// a movement or cheque saved meanwhile is seen.
 Result checkDeletable(qdb::Connection &db, const QString &comp, const QString &number);
+
+/// Inside a write that names bank accounts (a movement, a cheque): the
+/// accounts `numbers` (empty ones skipped) held against their delete till
+/// the transaction ends, in one statement; one deleted meanwhile refuses
+/// the write (kGoneMeanwhile).
+Result holdAccounts(qdb::Connection &db, const QString &comp, const QStringList &numbers);
 
 } // namespace quelt::bank

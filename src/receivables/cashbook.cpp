@@ -4,6 +4,7 @@
 
 #include "common/dbread.h"
 #include "common/numfmt.h"
+#include "receivables/bankrules.h"
 
 namespace quelt::cashbook {
 
@@ -281,6 +282,10 @@ Result saveBankOperation(qdb::Connection &connection, BankOperation &op, const Q
         [&](const QString &number) {
             op.number = number;
             if (Result held = holdStoredAsShown(connection, op, Change::Save); !held)
+                return held;
+            if (Result held = quelt::bank::holdAccounts(
+                    connection, op.comp, {op.first.bank, op.kind == kTransfer ? op.second.bank : QString()});
+                !held)
                 return held;
             if (op.kind == kTransfer) {
                 const double paying = direction(op.first, -1);

@@ -227,6 +227,10 @@ namespace {
 
 Result writeCheque(qdb::Connection &db, const Cheque &c, bool fresh)
 {
+    // A payable cheque's drawee is one of the company's bank accounts.
+    if (c.kind == kPayable)
+        if (Result held = quelt::bank::holdAccounts(db, c.comp, {c.draweeBank}); !held)
+            return held;
     const QVariantList values{
         c.kind, c.number,   c.form,       c.received,   c.party,         c.partyName, c.currency,  c.amount.toDouble(),
         c.due,  c.expected, c.draweeBank, c.draweeName, c.draweeAccount, c.status,    c.statusDate};
@@ -419,6 +423,11 @@ Result writeBatch(qdb::Connection &db, const BatchHeader &h, const std::vector<B
     for (const BatchLine &line : lines)
         if (!sameAmount(held->amounts.value(line.managementNumber), line.amount))
             return Result::refused(kChangedMeanwhile);
+    // The batch's bank account, named on its movements or as the collecting
+    // bank of its cheques.
+    if (step.bankSign != 0 || (h.kind == kReceivable && h.operation == QStringLiteral("託收")))
+        if (Result account = quelt::bank::holdAccounts(db, h.comp, {h.bank}); !account)
+            return account;
     double total = 0;
     for (const BatchLine &line : lines)
         total += line.amount;

@@ -166,6 +166,7 @@ Expected<ConvertedDocument> writeDocument(qdb::Connection &db, const QString &sh
     DocumentSession session(db, *kind);
     session.writerOptions.totalsAsGiven = true;
     session.writerOptions.readBack = false;
+    session.writerOptions.namesAsGiven = true;
     session.writerOptions.keepLineNumbers = true;
     // Numbered by the count date.
     session.newHeaderDefaults = [&sheet](qdb::Dataset &header) {

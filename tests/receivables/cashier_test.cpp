@@ -10,16 +10,20 @@
 
 #include <tuple>
 
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "ledger/accountpicker.h"
 #include "receivables/bankaccountpicker.h"
 #include "receivables/bankaccountwindow.h"
+#include "receivables/cashbook.h"
 #include "receivables/cashiersettingswindow.h"
+#include "receivables/chequerules.h"
 #include "master/listrules.h"
 #include "support/sessiontest.h"
 #include "support/testdb.h"
 #include "support/dialogscript.h"
 #include "support/pickerinput.h"
+#include "support/twoclerks.h"
 #include "support/typing.h"
 
 namespace {
@@ -343,6 +347,95 @@ TEST_P(CashierTest, HistoryAndDeleteGuards)
         if (c.refusal) {
             EXPECT_EQ(lastText(), QString::fromUtf8(c.refusal));
         }
+    }
+}
+
+namespace {
+
+// Another clerk's write naming account B05 on `connection`: a deposit, or
+// a payable cheque drawn on it.
+struct AccountWriter {
+    const char *name;
+    const char *refusal; // the delete's guard
+    quelt::Result (*write)(qdb::Connection &connection);
+};
+
+const AccountWriter kAccountWriters[] = {
+    {"deposit", "銀行已有異動歷史，不得刪除！",
+     [](qdb::Connection &connection) {
+         quelt::cashbook::BankOperation op;
+         op.comp = kComp;
+         op.kind = quelt::cashbook::kDeposit;
+         op.date = QStringLiteral("2024/05/17");
+         op.first.bank = QStringLiteral("B05");
+         op.first.amount = 50;
+         op.first.rate = 1;
+         return quelt::cashbook::saveBankOperation(connection, op, QStringLiteral("別人"), op.date);
+     }},
+    {"payable cheque", "票據已帶銀行資料，不得刪除！",
+     [](qdb::Connection &connection) {
+         quelt::cheque::Cheque c;
+         c.comp = kComp;
+         c.kind = quelt::cheque::kPayable;
+         c.number = QStringLiteral("N1");
+         c.form = QStringLiteral("自支票");
+         c.received = c.statusDate = c.enteredOn = QStringLiteral("2024/05/17");
+         c.party = QStringLiteral("S01");
+         c.currency = QStringLiteral("NTD");
+         c.amount = 1000;
+         c.due = c.expected = QStringLiteral("2024/06/30");
+         c.draweeBank = QStringLiteral("B05");
+         c.status = QStringLiteral("未處理");
+         c.user = QStringLiteral("別人");
+         return quelt::cheque::saveCheque(connection, c);
+     }},
+};
+
+} // namespace
+
+// The account's delete while another clerk's movement or cheque on it is
+// written and not yet committed: it waits for it and is refused.
+TEST_P(CashierTest, ADeleteWhileAWriteOnTheAccountIsNotCommittedIsRefused)
+{
+    for (const AccountWriter &writer : kAccountWriters) {
+        SCOPED_TRACE(writer.name);
+        exec(QStringLiteral("delete from bank"));
+        exec(QStringLiteral("delete from cash_op"));
+        exec(QStringLiteral("delete from che"));
+        storeBank(QStringLiteral("B05"), QStringLiteral("彰化銀行"));
+        script->clear();
+        BankAccountWindow w;
+        ASSERT_TRUE(w.banks().locate(QStringLiteral("bank_no"), {QStringLiteral("B05")}));
+        qtest::whileAnotherHoldsWrites(
+            *m_db, [&writer](qdb::Connection &other) { EXPECT_TRUE(writer.write(other).ok()); },
+            [&] {
+                script->answer(QMessageBox::Yes);
+                w.toolbar()->deleteButton()->click();
+            });
+        EXPECT_EQ(lastText(), QString::fromUtf8(writer.refusal));
+        EXPECT_EQ(column(QStringLiteral("select bank_no from bank where comp = ?"), {kComp}),
+                  QStringList{QStringLiteral("B05")});
+    }
+}
+
+// The account deleted first: the other clerk's movement or cheque on it is
+// refused, nothing written.
+TEST_P(CashierTest, AWriteOnAnAccountDeletedMeanwhileIsRefused)
+{
+    for (const AccountWriter &writer : kAccountWriters) {
+        SCOPED_TRACE(writer.name);
+        exec(QStringLiteral("delete from bank"));
+        storeBank(QStringLiteral("B05"), QStringLiteral("彰化銀行"));
+        script->clear();
+        BankAccountWindow w;
+        ASSERT_TRUE(w.banks().locate(QStringLiteral("bank_no"), {QStringLiteral("B05")}));
+        script->answer(QMessageBox::Yes);
+        w.toolbar()->deleteButton()->click();
+        ASSERT_TRUE(column(QStringLiteral("select bank_no from bank where comp = ?"), {kComp}).isEmpty());
+        const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+        EXPECT_EQ(writer.write(*other).message(), quelt::kGoneMeanwhile);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from cash_op where cop_bid = 'B05'")), 0);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from che where ch_nbid = 'B05'")), 0);
     }
 }
 

@@ -1,0 +1,89 @@
+#include "common/references.h"
+
+#include "common/dbread.h"
+
+#include <QSet>
+
+namespace quelt {
+
+Result decideUnreferenced(qdb::Connection &connection, const QString &rowSql, const QVariantList &rowValues,
+                          const std::vector<Referrers> &guards)
+{
+    const QString failure = QStringLiteral("資料讀取失敗");
+    const auto row = readHeldRows(connection, rowSql, rowValues, failure);
+    if (!row)
+        return row.result();
+    if (row->empty())
+        return Result::refused(kGoneMeanwhile);
+    for (const Referrers &guard : guards) {
+        const auto count = readRows(connection, guard.countSql, guard.values, failure);
+        if (!count)
+            return count.result();
+        if (!count->empty() && storedNumber(count->front().value(0)) > 0)
+            return Result::refused(guard.refusal);
+    }
+    return {};
+}
+
+ReferenceHold::ReferenceHold(const qdb::Connection &connection, const QString &comp, std::vector<Referenced> references)
+    : m_references(std::move(references))
+{
+    const bool server = connection.engine() == qdb::Engine::PostgreSQL;
+    QStringList parts;
+    for (std::size_t i = 0; i < m_references.size(); ++i) {
+        Referenced &reference = m_references[i];
+        reference.keys.removeDuplicates();
+        reference.keys.removeAll(QString());
+        if (reference.keys.isEmpty())
+            continue;
+        QString rows =
+            QStringLiteral("select %1 k from %2 where comp = ? and %1 in (?%3)")
+                .arg(reference.column, reference.table, QStringLiteral(", ?").repeated(int(reference.keys.size()) - 1));
+        m_params << comp;
+        for (const QString &key : std::as_const(reference.keys))
+            m_params << key;
+        if (!reference.named.isEmpty()) {
+            rows += QStringLiteral(" and %1 not in (select n.k from (%2) n where n.k is not null)")
+                        .arg(reference.column, reference.named);
+            m_params += reference.namedValues;
+        }
+        const QString index = QString::number(i);
+        parts << QStringLiteral("select %1, k from (%2%3) r%1")
+                     .arg(index, rows, server ? QStringLiteral(" for key share") : QString());
+        if (!reference.named.isEmpty()) {
+            parts << QStringLiteral("select %1, k from (%2) s%1").arg(index, reference.named);
+            m_params += reference.namedValues;
+        }
+    }
+    m_sql = parts.join(QStringLiteral(" union all "));
+}
+
+std::vector<QStringList> ReferenceHold::missing(const std::vector<QVariantList> &rows) const
+{
+    std::vector<QSet<QString>> found(m_references.size());
+    for (const QVariantList &row : rows) {
+        const qint64 at = row.value(0).toLongLong();
+        if (at >= 0 && at < qint64(found.size()))
+            found[std::size_t(at)].insert(row.value(1).toString());
+    }
+    std::vector<QStringList> missing(m_references.size());
+    for (std::size_t i = 0; i < m_references.size(); ++i)
+        for (const QString &key : m_references[i].keys)
+            if (!found[i].contains(key))
+                missing[i] << key;
+    return missing;
+}
+
+Expected<std::vector<QStringList>> holdReferenced(qdb::Connection &connection, const QString &comp,
+                                                  const std::vector<Referenced> &references)
+{
+    const ReferenceHold hold(connection, comp, references);
+    if (hold.sql().isEmpty())
+        return std::vector<QStringList>(references.size());
+    const auto found = readRows(connection, hold.sql(), hold.params(), QStringLiteral("資料讀取失敗"));
+    if (!found)
+        return found.result();
+    return hold.missing(*found);
+}
+
+} // namespace quelt
