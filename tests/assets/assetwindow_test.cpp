@@ -32,6 +32,7 @@
 #include "platform/office/sheetreader.h"
 #include "shell/placeholder.h"
 #include "shell/systools.h"
+#include "support/deletequestion.h"
 #include "support/dialogscript.h"
 #include "support/testdb.h"
 #include "support/typing.h"
@@ -351,21 +352,7 @@ TEST_P(AssetWindowTest, ADeleteDecidesOnItsGuardInsideItsWrite)
         AssetWindow w;
         ASSERT_EQ(field(w, "for_no"), QStringLiteral("A3"));
         script->clear();
-        if (c.whileQuestionIsUp) {
-            script->onBox([&](QMessageBox &question) {
-                const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
-                const quelt::Result taken = c.theirs(*other);
-                EXPECT_TRUE(taken) << taken.message().toStdString();
-                question.button(QMessageBox::Yes)->click();
-            });
-            w.toolbar()->deleteButton()->click();
-        } else {
-            script->answer(QMessageBox::Yes);
-            EXPECT_TRUE(whileAnotherCommits(c.theirs, [&] {
-                w.toolbar()->deleteButton()->click();
-                return quelt::Result();
-            }));
-        }
+        qtest::deleteWhileAnotherWrites(*m_db, *script, w.toolbar()->deleteButton(), c.theirs, c.whileQuestionIsUp);
         ASSERT_FALSE(script->messages().empty());
         EXPECT_EQ(script->messages().size(), 2u);
         EXPECT_EQ(script->messages().front().text, QStringLiteral("確定要刪除嗎?"));

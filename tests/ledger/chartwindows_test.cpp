@@ -16,6 +16,7 @@
 #include "ledgerfixture.h"
 #include "shell/mainwindow.h"
 #include "shell/windowregistry.h"
+#include "support/deletequestion.h"
 #include "support/twoclerks.h"
 
 namespace {
@@ -377,24 +378,7 @@ TEST_P(ChartWindowsTest, ADeleteDecidesOnItsGuardInsideItsWrite)
         script->clear();
         ChartOfAccountsWindow w;
         ASSERT_TRUE(w.accounts().locate(QStringLiteral("acct_4"), {QStringLiteral("1102")}));
-        if (c.whileQuestionIsUp) {
-            script->onBox([&](QMessageBox &question) {
-                const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
-                const quelt::Result taken = c.theirs(*other);
-                EXPECT_TRUE(taken) << taken.message().toStdString();
-                question.button(QMessageBox::Yes)->click();
-            });
-            w.toolbar()->deleteButton()->click();
-        } else {
-            script->answer(QMessageBox::Yes);
-            qtest::whileAnotherHoldsWrites(
-                *m_db,
-                [&](qdb::Connection &other) {
-                    const quelt::Result taken = c.theirs(other);
-                    EXPECT_TRUE(taken) << taken.message().toStdString();
-                },
-                [&] { w.toolbar()->deleteButton()->click(); });
-        }
+        qtest::deleteWhileAnotherWrites(*m_db, *script, w.toolbar()->deleteButton(), c.theirs, c.whileQuestionIsUp);
         ASSERT_FALSE(script->messages().empty());
         EXPECT_EQ(script->messages().size(), 2u);
         EXPECT_EQ(script->messages().front().text, QStringLiteral("確定要刪除嗎?"));

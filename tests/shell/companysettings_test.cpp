@@ -22,6 +22,7 @@
 #include "shell/useraccountswindow.h"
 #include "shell/parameterpage.h"
 #include "shell/windowregistry.h"
+#include "support/deletequestion.h"
 #include "support/builders.h"
 #include "support/twoclerks.h"
 
@@ -316,24 +317,7 @@ TEST_P(CompanySettingsTest, TheLastCompanyIsDecidedOnWhatIsStored)
         ASSERT_EQ(w.companies().recordCount(), 2);
         ASSERT_TRUE(w.companies().locate(QStringLiteral("comp_name"), {kNew}));
         script->clear();
-        if (whileQuestionIsUp) {
-            script->onBox([&](QMessageBox &question) {
-                const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
-                const quelt::Result taken = theirs(*other);
-                EXPECT_TRUE(taken) << taken.message().toStdString();
-                question.button(QMessageBox::Yes)->click();
-            });
-            w.toolbar()->deleteButton()->click();
-        } else {
-            script->answer(QMessageBox::Yes);
-            qtest::whileAnotherHoldsWrites(
-                *m_db,
-                [&](qdb::Connection &other) {
-                    const quelt::Result taken = theirs(other);
-                    EXPECT_TRUE(taken) << taken.message().toStdString();
-                },
-                [&] { w.toolbar()->deleteButton()->click(); });
-        }
+        qtest::deleteWhileAnotherWrites(*m_db, *script, w.toolbar()->deleteButton(), theirs, whileQuestionIsUp);
         EXPECT_EQ(script->messages().size(), 2u);
         EXPECT_EQ(lastText(), QStringLiteral("不可刪除!"));
         EXPECT_EQ(column(QStringLiteral("select comp_name from company")), QStringList{kNew});
