@@ -1,5 +1,7 @@
 #include "assetfixture.h"
 
+#include <QAbstractButton>
+
 #include <QDir>
 
 #include "common/globals.h"
@@ -123,4 +125,20 @@ quelt::Result AssetTest::whileAnotherCommits(const std::function<quelt::Result(q
         },
         [&] { answer = mine(); });
     return answer;
+}
+
+void AssetTest::clickAfterAnother(QAbstractButton *button,
+                                  const std::function<quelt::Result(qdb::Connection &)> &theirs, bool whileDeciding)
+{
+    if (whileDeciding) {
+        (void)whileAnotherCommits(theirs, [&] {
+            button->click();
+            return quelt::Result();
+        });
+        return;
+    }
+    const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+    const quelt::Result taken = theirs(*other);
+    ASSERT_TRUE(taken) << taken.message().toStdString();
+    button->click();
 }

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QAbstractButton;
+
 #include <functional>
 
 #include "common/result.h"
@@ -47,6 +49,11 @@ protected:
     /// yet committed; what `mine` answered.
     quelt::Result whileAnotherCommits(const std::function<quelt::Result(qdb::Connection &)> &theirs,
                                       const std::function<quelt::Result()> &mine);
+    /// Clicks `button` after another clerk's `theirs` (which must go
+    /// through): committed before, or with `whileDeciding` made and not yet
+    /// committed as the click decides.
+    void clickAfterAnother(QAbstractButton *button, const std::function<quelt::Result(qdb::Connection &)> &theirs,
+                           bool whileDeciding);
 
     QString m_folder;
 };

@@ -324,17 +324,8 @@ TEST_P(DepreciationRunWindowTest, AnApprovalOfASlipChangedMeanwhileIsRefusedAndS
         ASSERT_TRUE(press->isEnabled());
 
         script->clear();
-        if (c.whileDeciding) {
-            (void)whileAnotherCommits([&](qdb::Connection &other) { return c.other(other, slip); },
-                                      [&] {
-                                          press->click();
-                                          return quelt::Result();
-                                      });
-        } else {
-            const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
-            ASSERT_TRUE(c.other(*other, slip));
-            press->click();
-        }
+        ASSERT_NO_FATAL_FAILURE(clickAfterAnother(
+            press, [&](qdb::Connection &other) { return c.other(other, slip); }, c.whileDeciding));
         EXPECT_EQ(lastText(), quelt::kChangedMeanwhile);
         EXPECT_EQ(stored(), c.stored);
         // The window shows the slip as stored.
@@ -432,17 +423,8 @@ TEST_P(DepreciationRunWindowTest, ASlipTurnedIntoAVoucherStaysAsBooked)
         ASSERT_TRUE(press->isEnabled());
 
         script->clear();
-        if (c.whileDeciding) {
-            (void)whileAnotherCommits([&](qdb::Connection &other) { return c.other(other, slip); },
-                                      [&] {
-                                          press->click();
-                                          return quelt::Result();
-                                      });
-        } else {
-            const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
-            ASSERT_TRUE(c.other(*other, slip));
-            press->click();
-        }
+        ASSERT_NO_FATAL_FAILURE(clickAfterAnother(
+            press, [&](qdb::Connection &other) { return c.other(other, slip); }, c.whileDeciding));
         EXPECT_EQ(lastText(), voucherBars);
         EXPECT_EQ(scalar(QStringLiteral("select for_lock from for_brlist")).toString(), c.reviewer);
         EXPECT_EQ(booked(), QStringLiteral("833|833|833"));

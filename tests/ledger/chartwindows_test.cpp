@@ -325,6 +325,30 @@ TEST_P(ChartWindowsTest, DeleteGuards)
     EXPECT_EQ(accounts(), (QStringList{"1101 庫存現金", "1101001 台北總店"}));
 }
 
+namespace {
+
+// Another clerk's voucher of 100 on 1102, against 1101001, its accounts
+// typed from the chart.
+quelt::Result bookOn1102(qdb::Connection &other)
+{
+    quelt::Voucher v;
+    v.comp = kComp;
+    v.date = QStringLiteral("2024/05/17");
+    v.currency = QStringLiteral("NT$");
+    for (const auto &[account, debit] : {std::pair{"1102", 100.0}, {"1101001", 0.0}}) {
+        quelt::VoucherLine l;
+        l.account = QString::fromLatin1(account);
+        l.debit = l.localDebit = debit;
+        l.credit = l.localCredit = 100 - debit;
+        l.fromChart = true;
+        v.lines.push_back(l);
+    }
+    v.computeTotals();
+    return quelt::VoucherWriter(other).addVoucher(v);
+}
+
+} // namespace
+
 // Another clerk books a voucher on 1102 (1102 debit 100 / 1101001 credit
 // 100) or saves the detail account 1102001 while the delete's question is
 // up, or while the delete decides with their write not yet committed: the
@@ -332,22 +356,7 @@ TEST_P(ChartWindowsTest, DeleteGuards)
 // to it.
 TEST_P(ChartWindowsTest, ADeleteDecidesOnItsGuardInsideItsWrite)
 {
-    const auto voucher = [](qdb::Connection &other) {
-        quelt::Voucher v;
-        v.comp = kComp;
-        v.date = QStringLiteral("2024/05/17");
-        v.currency = QStringLiteral("NT$");
-        for (const auto &[account, debit] : {std::pair{"1102", 100.0}, {"1101001", 0.0}}) {
-            quelt::VoucherLine l;
-            l.account = QString::fromLatin1(account);
-            l.debit = l.localDebit = debit;
-            l.credit = l.localCredit = 100 - debit;
-            l.fromChart = true;
-            v.lines.push_back(l);
-        }
-        v.computeTotals();
-        return quelt::VoucherWriter(other).addVoucher(v);
-    };
+    const auto voucher = [](qdb::Connection &other) { return bookOn1102(other); };
     const auto detail = [](qdb::Connection &other) {
         qdb::Transaction transaction(other);
         if (!other.exec(QStringLiteral("insert into acct (comp, acct_1, acct_2, acct_3, acct_4, acct_CN) "
@@ -417,20 +426,7 @@ TEST_P(ChartWindowsTest, AWriterOfAnAccountDeletedMeanwhileIsRefused)
     EXPECT_EQ(count(QStringLiteral("select count(*) from acct where comp = ? and acct_4 = '1102001'"), {kComp}), 0);
 
     const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
-    quelt::Voucher v;
-    v.comp = kComp;
-    v.date = QStringLiteral("2024/05/17");
-    v.currency = QStringLiteral("NT$");
-    for (const auto &[account, debit] : {std::pair{"1102", 100.0}, {"1101001", 0.0}}) {
-        quelt::VoucherLine l;
-        l.account = QString::fromLatin1(account);
-        l.debit = l.localDebit = debit;
-        l.credit = l.localCredit = 100 - debit;
-        l.fromChart = true;
-        v.lines.push_back(l);
-    }
-    v.computeTotals();
-    const quelt::Result booked = quelt::VoucherWriter(*other).addVoucher(v);
+    const quelt::Result booked = bookOn1102(*other);
     EXPECT_EQ(booked.message(), QStringLiteral("無此會計科目，請重新輸入！"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from fincd")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from fincm")), 0);
