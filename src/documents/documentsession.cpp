@@ -1111,6 +1111,14 @@ Result DocumentSession::writeDocument(const QString &number, bool deleting)
     if (done && m_kind->costsFromComponents && !deleting)
         done = posting::updateProductionCosts(doc, posted, main_cost_method, main_price_fmt);
     if (done) {
+        // A list this save leaves as it is, held since the decision at the
+        // versions it keeps, keeps them: not read again at the commit.
+        if (!deleting)
+            for (const RowQuery &query : rowQueries(number))
+                if (!query.dataset->hasPendingChanges() && !query.dataset->isEditing()
+                    && std::find(m_unmovedAtBegin.begin(), m_unmovedAtBegin.end(), query.dataset)
+                           != m_unmovedAtBegin.end())
+                    m_writtenVersions.carry({query.dataset, query.sql, query.params});
         std::vector<qdb::Dataset *> datasets;
         if (m_kind->holdsMoneyRows() && m_money.isActive())
             datasets.push_back(&m_money);
@@ -1159,6 +1167,11 @@ Result DocumentSession::writeDocument(const QString &number, bool deleting)
     // Last of the save: the versions its lists are stored in, for the next
     // check (kept once the save committed).
     if (done && !deleting && !benchmarkFloorWithoutCheck) {
+        // Rows the save's own statements wrote beside the lists' (a hook's,
+        // a transfer's mirrors, zero lines removed, sold quantities,
+        // components): every list is read again.
+        if (m_writtenDiffers || m_kind->isManufacturingKind())
+            m_writtenVersions.forget();
         std::vector<ShownList> lists{
             {&m_header, headerStatement(numberCondition(), false), {m_kind->word, main_comp, number}, true}};
         for (const RowQuery &query : rowQueries(number))
@@ -1263,9 +1276,11 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
                 held ? shownHold(m_currentNumber, Change::Save) : std::optional<ShownHold>();
             qdb::Transaction transaction(*m_db, held ? heldTransaction(m_currentNumber) : QString(), heldRead(hold),
                                          heldReadValues(hold));
-            m_heldAtBegin = decideHeld(hold, transaction);
+            m_unmovedAtBegin.clear();
+            m_heldAtBegin = decideHeld(hold, transaction, &m_unmovedAtBegin);
             written = write(number);
             m_heldAtBegin.reset();
+            m_unmovedAtBegin.clear();
             if (written && !transaction.commit())
                 written = Result::refused(QString());
             if (!written && written.message().isEmpty())
@@ -1423,9 +1438,10 @@ std::optional<ShownHold> DocumentSession::shownHold(const QString &number, Chang
 }
 
 // The check of `hold` on what the begin of `transaction` read with it.
-Result DocumentSession::decideHeld(const std::optional<ShownHold> &hold, const qdb::Transaction &transaction)
+Result DocumentSession::decideHeld(const std::optional<ShownHold> &hold, const qdb::Transaction &transaction,
+                                   std::vector<const qdb::Dataset *> *unmoved)
 {
-    return hold ? hold->decide(*m_db, transaction.firstRead()) : Result();
+    return hold ? hold->decide(*m_db, transaction.firstRead(), unmoved) : Result();
 }
 
 QString DocumentSession::heldRead(const std::optional<ShownHold> &hold)
