@@ -1110,15 +1110,17 @@ Result DocumentSession::writeDocument(const QString &number, bool deleting)
         done = updateAssemblyCosts(doc);
     if (done && m_kind->costsFromComponents && !deleting)
         done = posting::updateProductionCosts(doc, posted, main_cost_method, main_price_fmt);
+    // The lists whose versions the save reads at its commit (none for the
+    // benchmark's floor, which decides nothing again).
+    const std::vector<RowQuery> queries =
+        deleting || benchmarkFloorWithoutCheck ? std::vector<RowQuery>() : rowQueries(number);
     if (done) {
         // A list this save leaves as it is, held since the decision at the
         // versions it keeps, keeps them: not read again at the commit.
-        if (!deleting)
-            for (const RowQuery &query : rowQueries(number))
-                if (!query.dataset->hasPendingChanges() && !query.dataset->isEditing()
-                    && std::find(m_unmovedAtBegin.begin(), m_unmovedAtBegin.end(), query.dataset)
-                           != m_unmovedAtBegin.end())
-                    m_writtenVersions.carry({query.dataset, query.sql, query.params});
+        for (const RowQuery &query : queries)
+            if (!query.dataset->hasPendingChanges() && !query.dataset->isEditing()
+                && std::find(m_unmovedAtBegin.begin(), m_unmovedAtBegin.end(), query.dataset) != m_unmovedAtBegin.end())
+                m_writtenVersions.carry({query.dataset, query.sql, query.params});
         std::vector<qdb::Dataset *> datasets;
         if (m_kind->holdsMoneyRows() && m_money.isActive())
             datasets.push_back(&m_money);
@@ -1174,7 +1176,7 @@ Result DocumentSession::writeDocument(const QString &number, bool deleting)
             m_writtenVersions.forget();
         std::vector<ShownList> lists{
             {&m_header, headerStatement(numberCondition(), false), {m_kind->word, main_comp, number}, true}};
-        for (const RowQuery &query : rowQueries(number))
+        for (const RowQuery &query : queries)
             lists.push_back({query.dataset, query.sql, query.params});
         m_writtenVersions.read(*m_db, lists);
     }
