@@ -3,7 +3,9 @@
 #include <QCryptographicHash>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace quelt {
 
@@ -176,7 +178,8 @@ ShownHold::ShownHold(const qdb::Connection &connection, ShownRecord record, std:
             + joins.join(QString());
 }
 
-Result ShownHold::decide(qdb::Connection &connection, const std::optional<std::vector<QVariantList>> &rows) const
+Result ShownHold::decide(qdb::Connection &connection, const std::optional<std::vector<QVariantList>> &rows,
+                         std::vector<const qdb::Dataset *> *unmoved) const
 {
     const QString failure = QStringLiteral("資料讀取失敗");
     if (!rows)
@@ -194,6 +197,8 @@ Result ShownHold::decide(qdb::Connection &connection, const std::optional<std::v
         if (decided && c.byVersions) {
             if (list.stampsMoved)
                 *list.stampsMoved = false;
+            if (unmoved)
+                unmoved->push_back(list.rows);
             continue;
         }
         if (!decided) {
@@ -225,14 +230,26 @@ QString homeCurrency(qdb::Connection &connection, const QString &company)
     return connection.scalar(QStringLiteral("select comp_cur from company where comp_name = ?"), {company}).toString();
 }
 
+void WrittenVersions::carry(const ShownList &list)
+{
+    if (const auto kept = list.rows->keptVersions(list.sql, list.params))
+        m_carried.push_back({list.rows, list.sql, list.params, kept->first, kept->second});
+}
+
 void WrittenVersions::read(qdb::Connection &connection, const std::vector<ShownList> &lists)
 {
     m_read.clear();
+    std::vector<Read> carried = std::exchange(m_carried, {});
+    const auto isCarried = [&carried](const ShownList &list) {
+        return std::any_of(carried.begin(), carried.end(), [&list](const Read &c) {
+            return c.rows == list.rows && c.sql == list.sql && c.params == list.params;
+        });
+    };
     QStringList joins;
     QVariantList params;
     std::vector<Read> read;
     for (const ShownList &list : lists) {
-        if (!list.rows->isActive())
+        if (!list.rows->isActive() || isCarried(list))
             continue;
         const std::optional<qdb::RowsCheck> versions = list.rows->storedVersionsRead(list.sql, list.params, false);
         if (!versions)
@@ -246,19 +263,22 @@ void WrittenVersions::read(qdb::Connection &connection, const std::vector<ShownL
     QStringList selected;
     for (qsizetype i = 0; i < joins.size(); ++i)
         selected << QStringLiteral("v%1.*").arg(i);
-    connection.readAtCommit(QStringLiteral("select ") + selected.join(QStringLiteral(", ")) + QStringLiteral(" from ")
-                                + joins.join(QStringLiteral(" cross join ")),
-                            params, [this, read = std::move(read)](const std::vector<QVariantList> &stored) mutable {
-                                if (stored.size() != 1)
-                                    return;
-                                const QVariantList &row = stored.front();
-                                qsizetype at = 0;
-                                for (Read &list : read) {
-                                    list.count = row.value(at++);
-                                    list.versions = row.value(at++);
-                                }
-                                m_read = std::move(read);
-                            });
+    connection.readAtCommit(
+        QStringLiteral("select ") + selected.join(QStringLiteral(", ")) + QStringLiteral(" from ")
+            + joins.join(QStringLiteral(" cross join ")),
+        params,
+        [this, read = std::move(read), carried = std::move(carried)](const std::vector<QVariantList> &stored) mutable {
+            if (stored.size() != 1)
+                return;
+            const QVariantList &row = stored.front();
+            qsizetype at = 0;
+            for (Read &list : read) {
+                list.count = row.value(at++);
+                list.versions = row.value(at++);
+            }
+            m_read = std::move(read);
+            m_read.insert(m_read.end(), carried.begin(), carried.end());
+        });
 }
 
 void WrittenVersions::keep()

@@ -124,7 +124,10 @@ public:
     /// The decision on the statement's `rows` (nullopt: the read failed,
     /// told by the connection's lastError()); a list told changed by its
     /// check is set against the stored rows again, value by value.
-    Result decide(qdb::Connection &connection, const std::optional<std::vector<QVariantList>> &rows) const;
+    /// `unmoved`, when given, gets the lists whose stored versions were
+    /// those they keep (held unchanged since, till the transaction ends).
+    Result decide(qdb::Connection &connection, const std::optional<std::vector<QVariantList>> &rows,
+                  std::vector<const qdb::Dataset *> *unmoved = nullptr) const;
 
 private:
     struct Checked {
@@ -145,17 +148,28 @@ private:
 /// as the transaction that wrote them leaves them: read as its last
 /// statement, in the round trip of its COMMIT (read()), and kept by the
 /// lists after the commit (keep()), so that the next holdAsShown() of the
-/// lists sets them against their versions, not their values.
+/// lists sets them against their versions, not their values. A list the
+/// transaction held unmoved (ShownHold::decide) and did not write keeps the
+/// versions it holds (carry()), not read again.
 class WrittenVersions {
 public:
+    /// Before the transaction writes: `list`, held since its decision with
+    /// the versions it keeps and not to be written by the transaction,
+    /// keeps them (taken now) in place of a read at the commit.
+    void carry(const ShownList &list);
     /// Asks for them at the commit of the connection's transaction (on
     /// PostgreSQL, in a transaction that is no other's part; nothing
-    /// elsewhere).
+    /// elsewhere): those of `lists` not carried. The lists carried keep
+    /// theirs only with that read, so only where it is asked.
     void read(qdb::Connection &connection, const std::vector<ShownList> &lists);
     /// After the commit, the rows written accepted: each list keeps its
     /// versions. Forgets them.
     void keep();
-    void forget() { m_read.clear(); }
+    void forget()
+    {
+        m_read.clear();
+        m_carried.clear();
+    }
 
 private:
     struct Read {
@@ -164,7 +178,7 @@ private:
         QVariantList params;
         QVariant count, versions;
     };
-    std::vector<Read> m_read;
+    std::vector<Read> m_read, m_carried;
 };
 
 /// True for a refusal by holdAsShown of a record no longer as shown.

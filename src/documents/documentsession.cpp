@@ -1129,7 +1129,17 @@ Result DocumentSession::writeDocument(const QString &number, bool deleting)
         done = updateAssemblyCosts(doc);
     if (done && m_kind->costsFromComponents && !deleting)
         done = posting::updateProductionCosts(doc, posted, main_cost_method, main_price_fmt);
+    // The lists whose versions the save reads at its commit (none for the
+    // benchmark's floor, which decides nothing again).
+    const std::vector<RowQuery> queries =
+        deleting || benchmarkFloorWithoutCheck ? std::vector<RowQuery>() : rowQueries(number);
     if (done) {
+        // A list this save leaves as it is, held since the decision at the
+        // versions it keeps, keeps them: not read again at the commit.
+        for (const RowQuery &query : queries)
+            if (!query.dataset->hasPendingChanges() && !query.dataset->isEditing()
+                && std::find(m_unmovedAtBegin.begin(), m_unmovedAtBegin.end(), query.dataset) != m_unmovedAtBegin.end())
+                m_writtenVersions.carry({query.dataset, query.sql, query.params});
         std::vector<qdb::Dataset *> datasets;
         if (m_kind->holdsMoneyRows() && m_money.isActive())
             datasets.push_back(&m_money);
@@ -1178,9 +1188,14 @@ Result DocumentSession::writeDocument(const QString &number, bool deleting)
     // Last of the save: the versions its lists are stored in, for the next
     // check (kept once the save committed).
     if (done && !deleting && !benchmarkFloorWithoutCheck) {
+        // Rows the save's own statements wrote beside the lists' (a hook's,
+        // a transfer's mirrors, zero lines removed, sold quantities,
+        // components): every list is read again.
+        if (m_writtenDiffers || m_kind->isManufacturingKind())
+            m_writtenVersions.forget();
         std::vector<ShownList> lists{
             {&m_header, headerStatement(numberCondition(), false), {m_kind->word, main_comp, number}, true}};
-        for (const RowQuery &query : rowQueries(number))
+        for (const RowQuery &query : queries)
             lists.push_back({query.dataset, query.sql, query.params});
         m_writtenVersions.read(*m_db, lists);
     }
@@ -1353,9 +1368,11 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
                 held ? shownHold(m_currentNumber, Change::Save) : std::optional<ShownHold>();
             qdb::Transaction transaction(*m_db, held ? heldTransaction(m_currentNumber) : QString(), heldRead(hold),
                                          heldReadValues(hold));
-            m_heldAtBegin = decideHeld(hold, transaction);
+            m_unmovedAtBegin.clear();
+            m_heldAtBegin = decideHeld(hold, transaction, &m_unmovedAtBegin);
             written = write(number);
             m_heldAtBegin.reset();
+            m_unmovedAtBegin.clear();
             if (written && !transaction.commit())
                 written = Result::refused(QString());
             if (!written && written.message().isEmpty())
@@ -1514,9 +1531,10 @@ std::optional<ShownHold> DocumentSession::shownHold(const QString &number, Chang
 }
 
 // The check of `hold` on what the begin of `transaction` read with it.
-Result DocumentSession::decideHeld(const std::optional<ShownHold> &hold, const qdb::Transaction &transaction)
+Result DocumentSession::decideHeld(const std::optional<ShownHold> &hold, const qdb::Transaction &transaction,
+                                   std::vector<const qdb::Dataset *> *unmoved)
 {
-    return hold ? hold->decide(*m_db, transaction.firstRead()) : Result();
+    return hold ? hold->decide(*m_db, transaction.firstRead(), unmoved) : Result();
 }
 
 QString DocumentSession::heldRead(const std::optional<ShownHold> &hold)

@@ -317,7 +317,8 @@ private:
     enum class Change { Save, Delete, Approval };
     void keepHeaderVersions();
     std::optional<ShownHold> shownHold(const QString &number, Change change);
-    Result decideHeld(const std::optional<ShownHold> &hold, const qdb::Transaction &transaction);
+    Result decideHeld(const std::optional<ShownHold> &hold, const qdb::Transaction &transaction,
+                      std::vector<const qdb::Dataset *> *unmoved = nullptr);
     static QString heldRead(const std::optional<ShownHold> &hold);
     static QVariantList heldReadValues(const std::optional<ShownHold> &hold);
     QStringList lockName(const QString &number) const;
@@ -373,7 +374,9 @@ private:
     bool m_moneyStampsMoved = false;
     WrittenVersions m_writtenVersions;   ///< read by the save, kept once it committed
     std::optional<Result> m_heldAtBegin; ///< the stored save's decision, made with its begin
-    bool m_recountOnSave = false;        ///< the merge's save counts sold quantities again
+    /// The lists that decision held at the versions they keep.
+    std::vector<const qdb::Dataset *> m_unmovedAtBegin;
+    bool m_recountOnSave = false; ///< the merge's save counts sold quantities again
     QString m_currentNumber;
     QString m_lastError;
     std::optional<DocumentFilter> m_filter;

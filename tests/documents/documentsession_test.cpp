@@ -1118,7 +1118,9 @@ TEST_P(DocumentSessionTest, OneStatementMovingManyLinesKeepsEveryBalanceItTouche
 // After a clerk's own save the next save of the document decides on what
 // that save wrote (on PostgreSQL by the rows' versions): another clerk's
 // save since is refused as before; a save of the same values again, or a
-// voucher number stamped, is no change and the clerk's save goes on.
+// voucher number stamped, is no change and the clerk's save goes on. A save
+// of the header alone leaves the lines with the versions read with them,
+// and another clerk's write of a line after it is refused all the same.
 TEST_P(DocumentClerksTest, AfterAClerksOwnSaveAnotherClerksWriteIsStillSeen)
 {
     using Act = std::function<void(qdb::Connection &, DocumentSession &)>;
@@ -1127,6 +1129,7 @@ TEST_P(DocumentClerksTest, AfterAClerksOwnSaveAnotherClerksWriteIsStillSeen)
         Act meanwhile; // clerk B, on a connection of its own
         bool refused;
         QStringList storedAfterA;
+        bool memoFirst = false; // A's first save a memo on the header alone
     };
     const Case cases[] = {
         {"nothing", [](qdb::Connection &, DocumentSession &) {}, false, {"6 x 3000", "2 x 1600"}},
@@ -1137,6 +1140,23 @@ TEST_P(DocumentClerksTest, AfterAClerksOwnSaveAnotherClerksWriteIsStillSeen)
          },
          true,
          {"5 x 2500", "1 x 800"}},
+        {"another clerk's save after a memo",
+         [this](qdb::Connection &, DocumentSession &b) {
+             typeQuantityOn(b, 2, "1");
+             saved(b);
+         },
+         true,
+         {"4 x 2000", "1 x 800"},
+         true},
+        {"the same values written again after a memo",
+         [](qdb::Connection &other, DocumentSession &b) {
+             ASSERT_TRUE(other.exec(QStringLiteral("update stock_item set item_q = item_q where comp = ? and "
+                                                   "stock_type = ? and stock_no = ?"),
+                                    {kComp, b.kind().word, b.number()}));
+         },
+         false,
+         {"6 x 3000", "2 x 1600"},
+         true},
         {"the same values written again",
          [](qdb::Connection &other, DocumentSession &b) {
              ASSERT_TRUE(other.exec(QStringLiteral("update stock_item set item_q = item_q where comp = ? and "
@@ -1154,6 +1174,7 @@ TEST_P(DocumentClerksTest, AfterAClerksOwnSaveAnotherClerksWriteIsStillSeen)
          false,
          {"6 x 3000", "2 x 1600"}},
     };
+    const bool server = GetParam() == qdb::Engine::PostgreSQL;
     const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
     const quelt::DocKind &kind = kindOf("stock");
     for (const Case &c : cases) {
@@ -1161,8 +1182,18 @@ TEST_P(DocumentClerksTest, AfterAClerksOwnSaveAnotherClerksWriteIsStillSeen)
         const QString stockNo = storedDocument("stock");
         DocumentSession a(db(), kind);
         ASSERT_TRUE(a.openNumber(stockNo));
-        typeQuantityOn(a, 1, "5");
+        if (c.memoFirst) {
+            ASSERT_TRUE(a.header().edit());
+            a.header().fieldByName(QStringLiteral("stock_memo1")).setValue(QStringLiteral("memo"));
+            ASSERT_TRUE(a.header().post());
+        } else {
+            typeQuantityOn(a, 1, "5");
+        }
         saved(a);
+        // Every list keeps versions on the server, those it was written in
+        // or, not written, those read with it.
+        EXPECT_EQ(a.header().keepsVersions(), server);
+        EXPECT_EQ(a.lines().keepsVersions(), server);
         {
             DocumentSession b(*other, kind);
             ASSERT_TRUE(b.openNumber(stockNo));

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QObject;
@@ -285,6 +286,9 @@ public:
     bool keepVersionsRead(const QString &sql, const QVariantList &params) const;
     /// Whether versions are kept for versionsAsReadCheck().
     bool keepsVersions() const;
+    /// The count and versions kept for `sql` with `params` (as
+    /// keepStoredVersions() took them); nullopt when none are kept for it.
+    std::optional<std::pair<qint64, QString>> keptVersions(const QString &sql, const QVariantList &params) const;
     /// The check of the rows as read by the versions kept for `sql`
     /// (storedVersionsRead() with `hold`, matching as RowsCheck does);
     /// nullopt when none are kept. A mismatch only says a version moved:

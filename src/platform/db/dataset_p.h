@@ -188,6 +188,14 @@ struct Dataset::Private {
     // read gave, while they are the rows held.
     bool readsVersions = false;
     std::optional<std::pair<qint64, QString>> versionsRead;
+    // storedVersionsRead()'s statements for the last `sql` it was asked of
+    // (empty: no plain statement of one table), without and with the hold:
+    // a list asks the same statement at every check.
+    struct VersionsStatement {
+        QString sql;
+        QString free, held;
+    };
+    mutable std::optional<VersionsStatement> versionsStatement;
 
     struct LookupCache {
         quint64 generation = ~quint64(0);

@@ -509,19 +509,28 @@ std::optional<RowsCheck> Dataset::storedVersionsRead(const QString &sql, const Q
 {
     if (!d->conn || d->conn->engine() != Engine::PostgreSQL)
         return std::nullopt;
-    // One table's rows, by a condition alone: the versions are its rows'.
-    static const QRegularExpression plain(QStringLiteral(R"(^select \* from ([a-z_][a-z0-9_]*) (where .*)$)"),
-                                          QRegularExpression::CaseInsensitiveOption
-                                              | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression more(QStringLiteral(R"(\b(join|select|order|group|limit|union|offset)\b)"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch statement = plain.match(sql.trimmed());
-    if (!statement.hasMatch() || more.match(statement.captured(2)).hasMatch())
+    if (!d->versionsStatement || d->versionsStatement->sql != sql) {
+        // One table's rows, by a condition alone: the versions are its rows'.
+        static const QRegularExpression plain(QStringLiteral(R"(^select \* from ([a-z_][a-z0-9_]*) (where .*)$)"),
+                                              QRegularExpression::CaseInsensitiveOption
+                                                  | QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression more(QStringLiteral(R"(\b(join|select|order|group|limit|union|offset)\b)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        Private::VersionsStatement made{sql, {}, {}};
+        const QRegularExpressionMatch statement = plain.match(sql.trimmed());
+        if (statement.hasMatch() && !more.match(statement.captured(2)).hasMatch()) {
+            const QString read = QStringLiteral("select count(*), string_agg(xmin::text, ',' order by xmin::text "
+                                                "collate \"C\") from (select xmin from %1 %2) versions");
+            made.free = read.arg(statement.captured(1), statement.captured(2));
+            made.held = read.arg(statement.captured(1), heldStatement(statement.captured(2), true, Engine::PostgreSQL));
+        }
+        d->versionsStatement = std::move(made);
+    }
+    const QString &statement = hold ? d->versionsStatement->held : d->versionsStatement->free;
+    if (statement.isEmpty())
         return std::nullopt;
     RowsCheck read;
-    read.sql = QStringLiteral("select count(*), string_agg(xmin::text, ',' order by xmin::text collate \"C\") "
-                              "from (select xmin from %1 %2) versions")
-                   .arg(statement.captured(1), heldStatement(statement.captured(2), hold, Engine::PostgreSQL));
+    read.sql = statement;
     read.params = params;
     return read;
 }
@@ -554,6 +563,14 @@ bool Dataset::keepVersionsRead(const QString &sql, const QVariantList &params) c
 bool Dataset::keepsVersions() const
 {
     return d->keptVersions.has_value();
+}
+
+std::optional<std::pair<qint64, QString>> Dataset::keptVersions(const QString &sql, const QVariantList &params) const
+{
+    const auto &kept = d->keptVersions;
+    if (!kept || kept->sql != sql || kept->params != params)
+        return std::nullopt;
+    return std::make_pair(kept->count, kept->versions);
 }
 
 std::optional<RowsCheck> Dataset::versionsAsReadCheck(const QString &sql, const QVariantList &params, bool hold,
