@@ -48,6 +48,10 @@ protected:
                 .listPrice(100)
                 .cost(10)
                 .store(db(), kComp);
+        // The parties the documents name: a save refuses one not stored.
+        for (const char *customer : {"C001", "C002"})
+            qtest::Party::customer(QString::fromUtf8(customer)).name(QStringLiteral("大同")).store(db(), kComp);
+        qtest::Party::supplier(QStringLiteral("S001")).name(QStringLiteral("永和")).store(db(), kComp);
     }
     void TearDown() override
     {
