@@ -24,6 +24,9 @@ namespace quelt {
 
 namespace {
 
+/// The walk-in customer ("門市客"), a party without a row of its own.
+const QString kWalkInParty = QStringLiteral("000");
+
 QString today()
 {
     return qsys::dateText(qsys::today());
@@ -1206,10 +1209,11 @@ Result DocumentSession::writeDocument(const QString &number, bool deleting)
 // party's or warehouse's delete counts), held against their delete till
 // the save commits, in one statement (ReferenceHold; on the server that
 // locking the stock balances where the document moves stock): a delete
-// deciding meanwhile waits for the save and then sees it. A product or warehouse
-// deleted before is refused (a product a goods receipt creates, or names an
-// import gives as they come, are no refusal). What the stored document
-// names already is neither held nor asked for: a delete counts it.
+// deciding meanwhile waits for the save and then sees it. A product, party
+// or warehouse deleted before is refused (a product a goods receipt creates,
+// the walk-in customer, or names an import gives as they come, are no
+// refusal; an empty party names none). What the stored document names
+// already is neither held nor asked for: a delete counts it.
 Result DocumentSession::holdReferences(const posting::Posted &doc, const std::vector<posting::PostingLine> &posted)
 {
     const bool lines = m_kind->lineTable == QLatin1String("stock_item");
@@ -1261,13 +1265,15 @@ Result DocumentSession::holdReferences(const posting::Posted &doc, const std::ve
         held = *read;
     }
     std::vector<QStringList> missing = hold.missing(*held);
-    // A party is held but not asked for: a document's party is not checked
-    // against the list anywhere else either.
-    missing[1].clear();
+    // The walk-in customer is no party row.
+    if (m_kind->walkIn)
+        missing[1].removeAll(kWalkInParty);
     if (m_kind->newProducts || writerOptions.namesAsGiven)
         missing[0].clear();
-    if (writerOptions.namesAsGiven)
+    if (writerOptions.namesAsGiven) {
+        missing[1].clear();
         missing[2].clear();
+    }
     const bool found =
         std::all_of(missing.begin(), missing.end(), [](const QStringList &keys) { return keys.isEmpty(); });
     return found ? Result() : Result::refused(kGoneMeanwhile);

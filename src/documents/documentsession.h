@@ -227,9 +227,9 @@ public:
         /// Lines keep the `stock_sn` the writer gave them (numbers with
         /// gaps); those without one are numbered by position.
         bool keepLineNumbers = false;
-        /// The products and warehouse are named as the writer's source
-        /// gives them, listed or not (a file's products): held against their
-        /// delete, one not found is no refusal.
+        /// The products, party and warehouse are named as the writer's
+        /// source gives them, listed or not (a file's products): held against
+        /// their delete, one not found is no refusal.
         bool namesAsGiven = false;
     };
     WriterOptions writerOptions;

@@ -48,6 +48,10 @@ protected:
                 .listPrice(100)
                 .cost(10)
                 .store(db(), kComp);
+        // The parties the documents name: a save refuses one not stored.
+        for (const char *customer : {"C001", "C002"})
+            qtest::Party::customer(QString::fromUtf8(customer)).name(QStringLiteral("大同")).store(db(), kComp);
+        qtest::Party::supplier(QStringLiteral("S001")).name(QStringLiteral("永和")).store(db(), kComp);
     }
     void TearDown() override
     {
@@ -593,6 +597,33 @@ TEST_P(DocumentSessionTest, TheHeaderIsCheckedBeforeAnythingIsWritten)
         const DocumentSession::Saved out = s->save();
         EXPECT_EQ(out.result.message(), QString::fromUtf8(c.message));
         EXPECT_EQ(number("select count(*) from stock_m"), 0);
+    }
+}
+
+TEST_P(DocumentSessionTest, APartyNotStoredIsRefusedUnlessWalkInOrNamedAsGiven)
+{
+    struct Case {
+        const char *name, *formName, *party;
+        bool namesAsGiven;
+        const char *message; // "" when saved
+    };
+    const Case cases[] = {
+        {"a party not stored", "stock", "C009", false, "資料已被其他使用者刪除，請重新查詢！"},
+        {"a stored supplier", "stock_3", "S001", false, ""},
+        {"the walk-in customer", "stock", "000", false, ""},
+        {"a file's party, as given", "stock", "C009", true, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const double headers = number("select count(*) from stock_m");
+        const double lines = number("select count(*) from stock_item");
+        auto s = start(kindOf(c.formName), QString::fromUtf8(c.party), {{"A001", 1, 50}});
+        s->writerOptions.namesAsGiven = c.namesAsGiven;
+        const DocumentSession::Saved out = s->save();
+        EXPECT_EQ(out.result.message(), QString::fromUtf8(c.message));
+        const int stored = *c.message == '\0' ? 1 : 0;
+        EXPECT_EQ(number("select count(*) from stock_m"), headers + stored);
+        EXPECT_EQ(number("select count(*) from stock_item"), lines + stored);
     }
 }
 

@@ -31,16 +31,15 @@ struct Case {
     const char *refusal;   // the delete's guard
     const char *stored;    // counts the record's row
     const char *referrers; // counts the rows that name it
-    bool writerRefused;    // a sale after the delete is refused
 };
 
 const Case kCases[] = {
     {"product", Record::Product, "已有單據不可刪除!", "select count(*) from item where item_no = 'P1'",
-     "select count(*) from stock_item where item_no = 'P1'", true},
+     "select count(*) from stock_item where item_no = 'P1'"},
     {"party", Record::Party, "已有交易不可刪除!", "select count(*) from custom where cus_no = 'C1'",
-     "select count(*) from stock_m where stock_ip = 'C1'", false},
+     "select count(*) from stock_m where stock_ip = 'C1'"},
     {"warehouse", Record::Warehouse, "已有單據不可刪除!", "select count(*) from store where store_no = '分倉'",
-     "select count(*) from stock_m where stock_store = '分倉'", true},
+     "select count(*) from stock_m where stock_store = '分倉'"},
 };
 
 } // namespace
@@ -155,11 +154,8 @@ TEST_P(MasterDeleteClerksTest, ADeleteBeforeTheSaveRefusesTheSave)
         auto sale = typeSale(c.record);
         deleteInWindow(c.record, [] {});
         EXPECT_EQ(count(QString::fromUtf8(c.stored)), 0) << lastText().toStdString();
-        const quelt::Result saved = sale->save().result;
-        if (c.writerRefused) {
-            EXPECT_EQ(saved.message(), quelt::kGoneMeanwhile);
-            EXPECT_EQ(count(QString::fromUtf8(c.referrers)), 0);
-        }
+        EXPECT_EQ(sale->save().result.message(), quelt::kGoneMeanwhile);
+        EXPECT_EQ(count(QString::fromUtf8(c.referrers)), 0);
     }
 }
 
