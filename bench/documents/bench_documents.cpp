@@ -63,6 +63,8 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "common/dockind.h"
 #include "common/globals.h"
@@ -331,6 +333,9 @@ struct SaleRounds {
         : session(conn, *quelt::findDocKindByName(QStringLiteral("stock"))), lineCount(lines)
     {}
 
+    using Steps = std::vector<std::pair<const char *, const std::vector<double> *>>;
+    Steps steps() const { return {{"save", &seconds[0]}, {"edit", &seconds[1]}, {"delete", &seconds[2]}}; }
+
     // One round; false when a step failed.
     bool round()
     {
@@ -373,6 +378,11 @@ struct OpenedSaleRounds {
         : session(conn, *quelt::findDocKindByName(QStringLiteral("stock"))), lineCount(lines)
     {}
 
+    SaleRounds::Steps steps() const
+    {
+        return {{"save", &seconds[0]}, {"edit", &seconds[1]}, {"delete", &seconds[2]}, {"open", &opens}};
+    }
+
     bool round()
     {
         if (!session.addNew())
@@ -411,20 +421,21 @@ struct OpenedSaleRounds {
     }
 };
 
-// The save, edit and delete of a sale of `lineCount` lines through the
-// document session (SaleRounds), and beside them the same rounds of the
-// session's floor: the same work without deciding again on what was shown.
-// The two take turns, round by round, so that both see the same machine,
-// and share one connection, so that both see the same server process. Counters: each step's median in ms
-// (save_ms, edit_ms, delete_ms; floor_*), the ratio of the medians
-// (*_ratio), and the session's first round (first_*, its statements not
-// yet prepared; first_floor_*).
-void checkedSale(benchmark::State &state, bool pg, int lineCount)
+// The rounds of a checked session (SaleRounds, OpenedSaleRounds) beside
+// the same rounds of the session's floor: the same work without deciding
+// again on what was shown. The two take turns, round by round, so that both
+// see the same machine, and share one connection, so that both see the same
+// server process. Counters for each step the rounds time (steps()): its
+// median in ms (save_ms, edit_ms, delete_ms, open_ms; floor_*), the ratio
+// of the medians (*_ratio), and the session's first round (first_*, its
+// statements not yet prepared; first_floor_*).
+template <class Rounds>
+void besideTheFloor(benchmark::State &state, bool pg, int lineCount)
 {
     qdb::Connection conn;
     if (!connectHistory(state, pg, 100000, conn))
         return;
-    SaleRounds checked(conn, lineCount), floor(conn, lineCount);
+    Rounds checked(conn, lineCount), floor(conn, lineCount);
     floor.session.benchmarkFloorWithoutCheck = true;
     for (auto _ : state) {
         const bool floorFirst = checked.seconds[0].size() % 2;
@@ -434,47 +445,15 @@ void checkedSale(benchmark::State &state, bool pg, int lineCount)
         }
         state.SetIterationTime(checked.seconds[0].back() + checked.seconds[1].back() + checked.seconds[2].back());
     }
-    const char *names[] = {"save", "edit", "delete"};
-    for (size_t i = 0; i < 3; ++i) {
-        const std::string name = names[i];
-        const double mine = median(checked.seconds[i]), without = median(floor.seconds[i]);
-        state.counters[name + "_ms"] = mine * 1000;
-        state.counters["floor_" + name + "_ms"] = without * 1000;
-        state.counters[name + "_ratio"] = without > 0 ? mine / without : 0;
-        state.counters["first_" + name + "_ms"] = checked.seconds[i].front() * 1000;
-        state.counters["first_floor_" + name + "_ms"] = floor.seconds[i].front() * 1000;
-    }
-}
-
-// The save, edit and delete of a stored sale of `lineCount` lines as a
-// window opens it (OpenedSaleRounds), beside the same rounds of the floor,
-// taking turns on one connection as checkedSale() does. Counters as there,
-// and the reads before the steps (open_ms, floor_open_ms, open_ratio).
-void openedSale(benchmark::State &state, bool pg, int lineCount)
-{
-    qdb::Connection conn;
-    if (!connectHistory(state, pg, 100000, conn))
-        return;
-    OpenedSaleRounds checked(conn, lineCount), floor(conn, lineCount);
-    floor.session.benchmarkFloorWithoutCheck = true;
-    for (auto _ : state) {
-        const bool floorFirst = checked.seconds[0].size() % 2;
-        if ((floorFirst && !floor.round()) || !checked.round() || (!floorFirst && !floor.round())) {
-            state.SkipWithError("save, edit or delete failed");
-            return;
-        }
-        state.SetIterationTime(checked.seconds[0].back() + checked.seconds[1].back() + checked.seconds[2].back());
-    }
-    const char *names[] = {"save", "edit", "delete", "open"};
-    for (size_t i = 0; i < 4; ++i) {
-        const std::string name = names[i];
-        const std::vector<double> &mine = i < 3 ? checked.seconds[i] : checked.opens;
-        const std::vector<double> &without = i < 3 ? floor.seconds[i] : floor.opens;
-        state.counters[name + "_ms"] = median(mine) * 1000;
-        state.counters["floor_" + name + "_ms"] = median(without) * 1000;
-        state.counters[name + "_ratio"] = median(without) > 0 ? median(mine) / median(without) : 0;
-        state.counters["first_" + name + "_ms"] = mine.front() * 1000;
-        state.counters["first_floor_" + name + "_ms"] = without.front() * 1000;
+    const auto mine = checked.steps(), without = floor.steps();
+    for (size_t i = 0; i < mine.size(); ++i) {
+        const std::string name = mine[i].first;
+        const std::vector<double> &m = *mine[i].second, &w = *without[i].second;
+        state.counters[name + "_ms"] = median(m) * 1000;
+        state.counters["floor_" + name + "_ms"] = median(w) * 1000;
+        state.counters[name + "_ratio"] = median(w) > 0 ? median(m) / median(w) : 0;
+        state.counters["first_" + name + "_ms"] = m.front() * 1000;
+        state.counters["first_floor_" + name + "_ms"] = w.front() * 1000;
     }
 }
 
@@ -861,13 +840,13 @@ void registerAll()
                         ->Iterations(lineCount == 5 ? 50 : 20);
         for (const int lineCount : {5, 50, 200})
             benchmark::RegisterBenchmark(("Check/" + engine + "/Sale/" + std::to_string(lineCount)).c_str(),
-                                         checkedSale, pg, lineCount)
+                                         besideTheFloor<SaleRounds>, pg, lineCount)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(lineCount == 5 ? 50 : 20);
         for (const int lineCount : {5, 50, 200})
             benchmark::RegisterBenchmark(("Check/" + engine + "/OpenedSale/" + std::to_string(lineCount)).c_str(),
-                                         openedSale, pg, lineCount)
+                                         besideTheFloor<OpenedSaleRounds>, pg, lineCount)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(lineCount == 5 ? 50 : 20);
