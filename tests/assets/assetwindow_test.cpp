@@ -333,12 +333,7 @@ TEST_P(AssetWindowTest, ADeleteDecidesOnItsGuardInsideItsWrite)
         return assets::saveNewChange(other, slip, QStringLiteral("乙"), QStringLiteral("2024/05/01")).result();
     };
     const auto run = [](qdb::Connection &other) { return runMonth(other, QStringLiteral("2024/04/05")); };
-    const struct {
-        const char *name;
-        std::function<quelt::Result(qdb::Connection &)> theirs;
-        bool whileQuestionIsUp; // else while the delete decides
-        const char *refusal;
-    } cases[] = {
+    const qtest::WriteDuringDelete cases[] = {
         {"a run saved while the question is up", run, true, "已攤提不可以刪除!"},
         {"a change slip saved while the question is up", changeSlip, true, "已有異動不可以刪除!"},
         {"a run not yet committed as the delete decides", run, false, "已攤提不可以刪除!"},

@@ -367,12 +367,7 @@ TEST_P(ChartWindowsTest, ADeleteDecidesOnItsGuardInsideItsWrite)
             return held;
         return transaction.commit() ? quelt::Result() : quelt::Result::refused(other.lastError());
     };
-    const struct {
-        const char *name;
-        std::function<quelt::Result(qdb::Connection &)> theirs;
-        bool whileQuestionIsUp; // else while the delete decides
-        const char *refusal;
-    } cases[] = {
+    const qtest::WriteDuringDelete cases[] = {
         {"a voucher saved while the question is up", voucher, true, "科目已記帳不可以刪除！請重新輸入！"},
         {"a detail account saved while the question is up", detail, true, "有子科目不可以刪除！請重新輸入！"},
         {"a voucher not yet committed as the delete decides", voucher, false, "科目已記帳不可以刪除！請重新輸入！"},

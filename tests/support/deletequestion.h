@@ -19,6 +19,16 @@
 
 namespace qtest {
 
+/// One case of a delete against another clerk's write: what the other
+/// clerk writes, at which point, and the guard's words that refuse the
+/// delete.
+struct WriteDuringDelete {
+    const char *name;
+    std::function<quelt::Result(qdb::Connection &)> theirs;
+    bool whileQuestionIsUp; // else while the delete decides
+    const char *refusal;
+};
+
 /// Clicks `deleteButton` with the other clerk's `writes` (on a connection of
 /// its own) at the point `whileQuestionIsUp` names; 是 is the answer either
 /// way. The write must succeed.
