@@ -25,6 +25,35 @@ Result decideUnreferenced(qdb::Connection &connection, const QString &rowSql, co
     return {};
 }
 
+Result decideProductUnreferenced(qdb::Connection &connection, const QString &comp, const QString &product)
+{
+    return decideUnreferenced(connection, QStringLiteral("select item_no from item where comp = ? and item_no = ?"),
+                              {comp, product},
+                              {{QStringLiteral("select count(*) from stock_item where comp = ? and item_no = ?"),
+                                {comp, product},
+                                QStringLiteral("已有單據不可刪除!")}});
+}
+
+Result decidePartyUnreferenced(qdb::Connection &connection, const QString &comp, const QString &party,
+                               const QString &kind)
+{
+    return decideUnreferenced(
+        connection, QStringLiteral("select cus_no from custom where comp = ? and cus_no = ? and cus_type = ?"),
+        {comp, party, kind},
+        {{QStringLiteral("select count(*) from stock_m where comp = ? and stock_ip = ?"),
+          {comp, party},
+          QStringLiteral("已有交易不可刪除!")}});
+}
+
+Result decideWarehouseUnreferenced(qdb::Connection &connection, const QString &comp, const QString &store)
+{
+    return decideUnreferenced(connection, QStringLiteral("select store_no from store where comp = ? and store_no = ?"),
+                              {comp, store},
+                              {{QStringLiteral("select count(*) from stock_m where comp = ? and stock_store = ?"),
+                                {comp, store},
+                                QStringLiteral("已有單據不可刪除!")}});
+}
+
 ReferenceHold::ReferenceHold(const qdb::Connection &connection, const QString &comp, std::vector<Referenced> references)
     : m_references(std::move(references))
 {

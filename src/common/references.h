@@ -34,6 +34,15 @@ struct Referrers {
 Result decideUnreferenced(qdb::Connection &connection, const QString &rowSql, const QVariantList &rowValues,
                           const std::vector<Referrers> &guards);
 
+/// decideUnreferenced() for the master records the documents name: a
+/// product no document line names ("已有單據不可刪除!"), a party no document
+/// names ("已有交易不可刪除!"), a warehouse no document names
+/// ("已有單據不可刪除!").
+Result decideProductUnreferenced(qdb::Connection &connection, const QString &comp, const QString &product);
+Result decidePartyUnreferenced(qdb::Connection &connection, const QString &comp, const QString &party,
+                               const QString &kind);
+Result decideWarehouseUnreferenced(qdb::Connection &connection, const QString &comp, const QString &store);
+
 /// Master records a write refers to: the company's rows of `table` whose
 /// `column` holds one of `keys`. `named`, when given, selects (as `k`) the
 /// keys the writer's record names as stored: a delete already counts those,

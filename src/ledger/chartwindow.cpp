@@ -4,6 +4,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "ledger/charttree.h"
 #include "master/listrules.h"
@@ -189,14 +190,11 @@ void ChartWindow::save()
     if (m_rules.holdWritten) {
         if (m_rows.isEditing() && !m_rows.post())
             return;
-        qdb::Connection &db = *m_rows.connection();
-        qdb::Transaction transaction(db);
-        quelt::Result written =
-            m_rows.updateBatch() ? m_rules.holdWritten(m_rows) : quelt::Result::refused(m_rows.lastError());
-        if (written && !transaction.commit())
-            written = quelt::Result::refused(db.lastError());
+        // The rows written, then what they name held, in one transaction.
+        const quelt::Result written = quelt::writeDecided(*m_rows.connection(), [this] {
+            return m_rows.updateBatch() ? m_rules.holdWritten(m_rows) : quelt::Result::refused(m_rows.lastError());
+        });
         if (!written) {
-            transaction.rollback();
             saveFailed(written.message());
             updateActions();
             return;

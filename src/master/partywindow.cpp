@@ -969,11 +969,7 @@ void PartyWindow::deleteRecord()
         const QVariantList key{main_comp, number, m_type};
         // Decided again with the party held: a document another clerk saved
         // while the question was up refuses it.
-        const quelt::Result unused = quelt::decideUnreferenced(
-            conn, QStringLiteral("select cus_no from custom where comp = ? and cus_no = ? and cus_type = ?"), key,
-            {{QStringLiteral("select count(*) from stock_m where comp = ? and stock_ip = ?"),
-              {main_comp, number},
-              QStringLiteral("已有交易不可刪除!")}});
+        const quelt::Result unused = quelt::decidePartyUnreferenced(conn, main_comp, number, m_type);
         if (!unused) {
             transaction.rollback();
             dataError(unused.message());

@@ -716,11 +716,7 @@ void ProductWindow::deleteRecord()
         qdb::Transaction transaction(conn);
         // Decided again with the product held: a line another clerk saved
         // while the question was up refuses it.
-        const quelt::Result unused = quelt::decideUnreferenced(
-            conn, QStringLiteral("select item_no from item where comp = ? and item_no = ?"), {main_comp, number},
-            {{QStringLiteral("select count(*) from stock_item where comp = ? and item_no = ?"),
-              {main_comp, number},
-              QStringLiteral("已有單據不可刪除!")}});
+        const quelt::Result unused = quelt::decideProductUnreferenced(conn, main_comp, number);
         if (!unused) {
             transaction.rollback();
             refuse(unused.message());

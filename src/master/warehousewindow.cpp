@@ -121,13 +121,8 @@ void WarehouseWindow::deleteRecord()
     }
     // Decided again with the warehouse held: a document another clerk saved
     // on it while the question was up refuses it.
-    const quelt::Result removed = quelt::removeDecided(conn, m_warehouses, [&conn, &store] {
-        return quelt::decideUnreferenced(
-            conn, QStringLiteral("select store_no from store where comp = ? and store_no = ?"), {main_comp, store},
-            {{QStringLiteral("select count(*) from stock_m where comp = ? and stock_store = ?"),
-              {main_comp, store},
-              QStringLiteral("已有單據不可刪除!")}});
-    });
+    const quelt::Result removed = quelt::removeDecided(
+        conn, m_warehouses, [&conn, &store] { return quelt::decideWarehouseUnreferenced(conn, main_comp, store); });
     dataError(removed);
     if (removed.message() == quelt::kGoneMeanwhile)
         openFor(QString(m_warehouses.sql()), QVariantList(m_warehouses.params()));
