@@ -40,6 +40,12 @@
 //   a memo typed, saved with one quantity changed and deleted, each step on
 //   the sale read again as a window opens it, beside the floor's same
 //   rounds (counters as Check's; open_*: the reads before the steps).
+//   Holds/<engine>/NewSale/200: a new sale of 200 lines and more (one line
+//   more each round, so that its count of products is new to the
+//   connection) saved and deleted through the document session, at
+//   100,000 lines, beside the same save holding none of the products,
+//   party and warehouse it names (counters as Check's: save_ms,
+//   floor_save_ms, save_ratio).
 //   OnHand/<engine>/...: the stock of one product from the running balance
 //   and from the lines, and of all products, at 1,000,000 lines.
 // SQLite always; PostgreSQL too when QUELT_BENCH_PG names a scratch server
@@ -332,6 +338,7 @@ struct SaleRounds {
     SaleRounds(qdb::Connection &conn, int lines)
         : session(conn, *quelt::findDocKindByName(QStringLiteral("stock"))), lineCount(lines)
     {}
+    void becomeFloor() { session.benchmarkFloorWithoutCheck = true; }
 
     using Steps = std::vector<std::pair<const char *, const std::vector<double> *>>;
     Steps steps() const { return {{"save", &seconds[0]}, {"edit", &seconds[1]}, {"delete", &seconds[2]}}; }
@@ -377,6 +384,7 @@ struct OpenedSaleRounds {
     OpenedSaleRounds(qdb::Connection &conn, int lines)
         : session(conn, *quelt::findDocKindByName(QStringLiteral("stock"))), lineCount(lines)
     {}
+    void becomeFloor() { session.benchmarkFloorWithoutCheck = true; }
 
     SaleRounds::Steps steps() const
     {
@@ -421,9 +429,38 @@ struct OpenedSaleRounds {
     }
 };
 
-// The rounds of a checked session (SaleRounds, OpenedSaleRounds) beside
-// the same rounds of the session's floor: the same work without deciding
-// again on what was shown. The two take turns, round by round, so that both
+// A new sale of about `lineCount` lines saved (timed) and deleted
+// (untimed), each round with one line more than the last, so that every
+// save's count of products is new to the connection.
+struct NewSaleRounds {
+    quelt::DocumentSession session;
+    int lineCount;
+    std::array<std::vector<double>, 1> seconds;
+
+    NewSaleRounds(qdb::Connection &conn, int lines)
+        : session(conn, *quelt::findDocKindByName(QStringLiteral("stock"))), lineCount(lines)
+    {}
+    void becomeFloor() { session.benchmarkFloorWithoutHolds = true; }
+
+    SaleRounds::Steps steps() const { return {{"save", &seconds[0]}}; }
+
+    bool round()
+    {
+        if (!session.addNew())
+            return false;
+        session.header().fieldByName(QStringLiteral("stock_ip")).setValue(QStringLiteral("C001"));
+        appendLines(session, lineCount + int(seconds[0].size()));
+        const auto start = std::chrono::steady_clock::now();
+        const bool saved = bool(session.save().result);
+        seconds[0].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        return saved && session.remove();
+    }
+};
+
+// The rounds of a checked session (SaleRounds, OpenedSaleRounds;
+// NewSaleRounds with its holds) beside the same rounds of the session's
+// floor (becomeFloor(): the same work without deciding again on what was
+// shown; without the holds). The two take turns, round by round, so that both
 // see the same machine, and share one connection, so that both see the same
 // server process. Counters for each step the rounds time (steps()): its
 // median in ms (save_ms, edit_ms, delete_ms, open_ms; floor_*), the ratio
@@ -436,14 +473,17 @@ void besideTheFloor(benchmark::State &state, bool pg, int lineCount)
     if (!connectHistory(state, pg, 100000, conn))
         return;
     Rounds checked(conn, lineCount), floor(conn, lineCount);
-    floor.session.benchmarkFloorWithoutCheck = true;
+    floor.becomeFloor();
     for (auto _ : state) {
         const bool floorFirst = checked.seconds[0].size() % 2;
         if ((floorFirst && !floor.round()) || !checked.round() || (!floorFirst && !floor.round())) {
             state.SkipWithError("save, edit or delete failed");
             return;
         }
-        state.SetIterationTime(checked.seconds[0].back() + checked.seconds[1].back() + checked.seconds[2].back());
+        double roundSeconds = 0;
+        for (const std::vector<double> &step : checked.seconds)
+            roundSeconds += step.back();
+        state.SetIterationTime(roundSeconds);
     }
     const auto mine = checked.steps(), without = floor.steps();
     for (size_t i = 0; i < mine.size(); ++i) {
@@ -850,6 +890,11 @@ void registerAll()
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(lineCount == 5 ? 50 : 20);
+        benchmark::RegisterBenchmark(("Holds/" + engine + "/NewSale/200").c_str(), besideTheFloor<NewSaleRounds>, pg,
+                                     200)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(30);
         for (const int historyLines : {10000, 100000, 1000000})
             for (const char *mode : {"DELETE", "TRUNCATE", "PERSIST"})
                 for (const char *sync : {"FULL", "NORMAL"})

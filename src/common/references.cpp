@@ -1,6 +1,7 @@
 #include "common/references.h"
 
 #include "common/dbread.h"
+#include "platform/db/dialect.h"
 
 #include <QSet>
 
@@ -65,12 +66,13 @@ ReferenceHold::ReferenceHold(const qdb::Connection &connection, const QString &c
         reference.keys.removeAll(QString());
         if (reference.keys.isEmpty())
             continue;
-        QString rows =
-            QStringLiteral("select %1 k from %2 where comp = ? and %1 in (?%3)")
-                .arg(reference.column, reference.table, QStringLiteral(", ?").repeated(int(reference.keys.size()) - 1));
+        // The keys as one value on the server: one statement text, planned
+        // once, for any number of them.
+        const qdb::KeyList keys = qdb::keysIn(connection.engine(), reference.column, reference.keys);
+        QString rows = QStringLiteral("select %1 k from %2 where comp = ? and %3")
+                           .arg(reference.column, reference.table, keys.sql);
         m_params << comp;
-        for (const QString &key : std::as_const(reference.keys))
-            m_params << key;
+        m_params += keys.values;
         if (!reference.named.isEmpty()) {
             rows += QStringLiteral(" and %1 not in (select n.k from (%2) n where n.k is not null)")
                         .arg(reference.column, reference.named);

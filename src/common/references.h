@@ -60,6 +60,8 @@ struct Referenced {
 /// a key found); rows of other parts carry an index below 0.
 class ReferenceHold {
 public:
+    /// Holds nothing.
+    ReferenceHold() = default;
     ReferenceHold(const qdb::Connection &connection, const QString &comp, std::vector<Referenced> references);
     /// Empty when nothing is named.
     const QString &sql() const { return m_sql; }

@@ -1121,7 +1121,8 @@ Result DocumentSession::writeDocument(const QString &number, bool deleting)
         }
     }
     // Each step runs while the ones before it were done.
-    Result done = deleting ? posting::lockStockBalances(doc, posted) : holdReferences(doc, posted);
+    Result done =
+        deleting || benchmarkFloorWithoutHolds ? posting::lockStockBalances(doc, posted) : holdReferences(doc, posted);
     if (done && !deleting && checkHeldStock)
         done = checkHeldStock();
     if (done && !deleting)

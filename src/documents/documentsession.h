@@ -239,6 +239,10 @@ public:
     /// versions for it, and a saved document is taken as written, so that
     /// what that check costs can be measured beside the same work without it.
     bool benchmarkFloorWithoutCheck = false;
+    /// Benchmarks only: a save holds none of the products, party and
+    /// warehouse it names (the stock balances are still locked), so that
+    /// what the holds cost can be measured beside the same save.
+    bool benchmarkFloorWithoutHolds = false;
 
     // ------------------------------------------------------------ components kept
 

@@ -11,6 +11,7 @@
 #include "common/dbread.h"
 #include "common/linenumberorder.h"
 #include "common/numfmt.h"
+#include "platform/db/dialect.h"
 
 namespace quelt::posting {
 
@@ -185,9 +186,10 @@ Result lockStockBalances(const Posted &doc, const std::vector<PostingLine> &line
                                  "stock_item where comp = ? and stock_type = ? and stock_no = ?");
     QVariantList values{doc.comp, doc.comp, doc.kind.word, doc.number};
     if (!products.isEmpty()) {
-        sql += QStringLiteral(" union all values (?)") + QStringLiteral(", (?)").repeated(int(products.size()) - 1);
-        for (const QString &product : std::as_const(products))
-            values << product;
+        // The products as one value: one statement text for any number.
+        const qdb::KeyList shown = qdb::keyRows(doc.db.engine(), products);
+        sql += QStringLiteral(" union all ") + shown.sql;
+        values += shown.values;
     }
     sql += QStringLiteral(") order by item_no, stock_store for update");
     const bool riding = !rider.isEmpty() && riderRows;

@@ -85,42 +85,40 @@ Expected<QString> nextVoucherNumber(qdb::Connection &connection, const QString &
     return nextNumber(connection, NumberSource::voucher(comp), voucherStem(date));
 }
 
-Result VoucherWriter::holdAccounts(const Voucher &voucher)
+ReferenceHold VoucherWriter::accountsHold(const Voucher &voucher) const
 {
-    QSet<QString> accounts, charted;
-    QVariantList values{voucher.comp};
-    for (const VoucherLine &line : voucher.lines) {
-        if (line.account.isEmpty())
-            continue;
-        if (line.fromChart)
-            charted.insert(line.account);
-        if (!accounts.contains(line.account)) {
-            accounts.insert(line.account);
-            values << line.account;
-        }
-    }
-    if (accounts.isEmpty())
-        return Result();
-    QString sql = QStringLiteral("select acct_4 from acct where comp = ? and acct_4 in (%1)")
-                      .arg(QStringList(accounts.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-    // Shared with other vouchers' writers; a delete's lock of the row waits.
-    if (m_connection.engine() == qdb::Engine::PostgreSQL)
-        sql += QStringLiteral(" for key share");
-    bool ok = false;
-    const std::vector<QVariantList> held = m_connection.rows(sql, values, &ok);
-    if (!ok)
-        return Result::refused(m_connection.lastError());
-    for (const QVariantList &row : held)
-        charted.remove(row.value(0).toString());
-    if (!charted.isEmpty())
-        return Result::refused(QStringLiteral("無此會計科目，請重新輸入！"));
+    QStringList accounts;
+    accounts.reserve(qsizetype(voucher.lines.size()));
+    for (const VoucherLine &line : voucher.lines)
+        accounts << line.account;
+    return ReferenceHold(m_connection, voucher.comp, {{QStringLiteral("acct"), QStringLiteral("acct_4"), accounts}});
+}
+
+Result VoucherWriter::refuseMissingAccounts(const Voucher &voucher, const ReferenceHold &hold,
+                                            const std::vector<QVariantList> &held)
+{
+    const QStringList missing = hold.missing(held).front();
+    for (const VoucherLine &line : voucher.lines)
+        if (line.fromChart && missing.contains(line.account))
+            return Result::refused(QStringLiteral("無此會計科目，請重新輸入！"));
     return Result();
 }
 
 Result VoucherWriter::writeLines(Voucher &voucher)
 {
-    if (Result held = holdAccounts(voucher); !held)
-        return held;
+    // The lines' accounts held against their delete. On the server the hold
+    // rides in the statement that writes the first lines (the insert runs to
+    // its end as part of it), so that it costs no round trip of its own; a
+    // refusal rolls the lines back with the rest of the save.
+    const ReferenceHold hold = benchmarkFloorWithoutHolds ? ReferenceHold() : accountsHold(voucher);
+    const bool riding = !hold.sql().isEmpty() && m_connection.engine() == qdb::Engine::PostgreSQL;
+    if (!riding && !hold.sql().isEmpty()) {
+        const auto held = readRows(m_connection, hold.sql(), hold.params(), QStringLiteral("資料讀取失敗"));
+        if (!held)
+            return held.result();
+        if (Result found = refuseMissingAccounts(voucher, hold, *held); !found)
+            return found;
+    }
     int highest = 0;
     for (const VoucherLine &line : voucher.lines)
         highest = std::max(highest, line.sn);
@@ -146,14 +144,24 @@ Result VoucherWriter::writeLines(Voucher &voucher)
                    << line.credit << line.localCredit << line.department << line.partyKind << line.party << line.origin
                    << voucher.currency << lineRate << voucher.pattern;
         }
-        if (!m_connection.exec(
-                QStringLiteral("insert into fincd (comp, find_no, find_sn, find_dat, find_mon, find_acc, "
-                               "find_acct, find_name, find_pre, find_dec, find_tdec, find_cre, find_tcre, "
-                               "find_dep, find_obj1, find_obj, find_orgn, find_cur, find_num, find_for) "
-                               "values ")
-                    + rows.join(QStringLiteral(", ")),
-                values, qdb::Prepare::Reuse))
+        const QString insert =
+            QStringLiteral("insert into fincd (comp, find_no, find_sn, find_dat, find_mon, find_acc, "
+                           "find_acct, find_name, find_pre, find_dec, find_tdec, find_cre, find_tcre, "
+                           "find_dep, find_obj1, find_obj, find_orgn, find_cur, find_num, find_for) "
+                           "values ")
+            + rows.join(QStringLiteral(", "));
+        if (riding && first == 0) {
+            bool ok = false;
+            const std::vector<QVariantList> held =
+                m_connection.rows(QStringLiteral("with written as (") + insert + QStringLiteral(") ") + hold.sql(),
+                                  values + hold.params(), &ok);
+            if (!ok)
+                return Result::refused(m_connection.lastError());
+            if (Result found = refuseMissingAccounts(voucher, hold, held); !found)
+                return found;
+        } else if (!m_connection.exec(insert, values, qdb::Prepare::Reuse)) {
             return Result::refused(m_connection.lastError());
+        }
     }
     return Result();
 }

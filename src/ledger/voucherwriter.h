@@ -19,6 +19,7 @@
 
 #include "common/dbread.h"
 #include "common/numbering.h"
+#include "common/references.h"
 #include "common/result.h"
 #include "platform/db/connection.h"
 
@@ -225,12 +226,19 @@ public:
     Result setApproval(const QString &comp, const QString &number, const QString &by, const QString &on,
                        const ShownVoucherRows &shown);
 
+    /// Benchmarks only: the lines' accounts are not held, so that what the
+    /// hold costs can be measured beside the same save.
+    bool benchmarkFloorWithoutHolds = false;
+
 private:
     Result writeLines(Voucher &voucher);
-    /// The chart's rows of the lines' accounts held till the transaction
-    /// ends (an account's delete waits for it, then sees the lines), in one
-    /// statement; refused for an account of a line `fromChart` gone.
-    Result holdAccounts(const Voucher &voucher);
+    /// The chart's rows of the lines' accounts, to be held till the
+    /// transaction ends (an account's delete waits for it, then sees the
+    /// lines).
+    ReferenceHold accountsHold(const Voucher &voucher) const;
+    /// Refused for an account of a line `fromChart` that `held` lacks.
+    static Result refuseMissingAccounts(const Voucher &voucher, const ReferenceHold &hold,
+                                        const std::vector<QVariantList> &held);
     Result writeHeader(const Voucher &voucher, bool stored);
     /// The stored header of `number` held till the transaction ends, and
     /// `shown` decided on it; `stored` tells whether there is one.

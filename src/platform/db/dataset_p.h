@@ -85,8 +85,6 @@ bool isTextColumnType(const QString &declared);
 // as "numeric[]", rounded on assignment as a single value is), or empty for
 // types sent only one value at a time (bytea, types of their own).
 QString serverArrayType(const QString &declared);
-// Values as one server array literal: {"a","b\"c",NULL}.
-QString serverArrayLiteral(const QVariantList &values);
 
 /// No text: a null value, or a variant holding a null QString (not null to
 /// Qt 6, yet bound as NULL by the drivers). A text column stores it as ''.

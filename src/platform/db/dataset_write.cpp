@@ -1,4 +1,5 @@
 #include "platform/db/dataset_p.h"
+#include "platform/db/dialect.h"
 #include "platform/db/rowinserter.h"
 
 #include <QDate>
@@ -48,43 +49,6 @@ QString serverArrayType(const QString &declared)
         if (t == QLatin1String(k))
             return t + QStringLiteral("[]");
     return {};
-}
-
-QString serverArrayLiteral(const QVariantList &values)
-{
-    QString out = QStringLiteral("{");
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if (i > 0)
-            out += QLatin1Char(',');
-        const QVariant &v = values.at(i);
-        if (v.isNull()) {
-            out += QStringLiteral("NULL");
-            continue;
-        }
-        QString text;
-        switch (v.typeId()) {
-        case QMetaType::Double:
-        case QMetaType::Float:
-            text = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-            break;
-        case QMetaType::Bool:
-            text = v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-            break;
-        case QMetaType::QDate:
-            text = v.toDate().toString(Qt::ISODate);
-            break;
-        case QMetaType::QDateTime:
-            text = v.toDateTime().toString(Qt::ISODateWithMs);
-            break;
-        default:
-            text = v.toString();
-        }
-        text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-        text.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-        out += QLatin1Char('"') + text + QLatin1Char('"');
-    }
-    out += QLatin1Char('}');
-    return out;
 }
 
 QString firstTableOf(const QString &sql)

@@ -1,5 +1,9 @@
 #include "platform/db/dialect.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+
 #include <vector>
 
 namespace qdb {
@@ -214,6 +218,61 @@ QString adaptSql(Engine engine, const QString &sql)
         out += t.text;
     }
     return out;
+}
+
+QString serverArrayLiteral(const QVariantList &values)
+{
+    QString out = QStringLiteral("{");
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            out += QLatin1Char(',');
+        const QVariant &v = values.at(i);
+        if (v.isNull()) {
+            out += QStringLiteral("NULL");
+            continue;
+        }
+        QString text;
+        switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+            text = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+            break;
+        case QMetaType::Bool:
+            text = v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+            break;
+        case QMetaType::QDate:
+            text = v.toDate().toString(Qt::ISODate);
+            break;
+        case QMetaType::QDateTime:
+            text = v.toDateTime().toString(Qt::ISODateWithMs);
+            break;
+        default:
+            text = v.toString();
+        }
+        text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        text.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        out += QLatin1Char('"') + text + QLatin1Char('"');
+    }
+    out += QLatin1Char('}');
+    return out;
+}
+
+KeyList keysIn(Engine engine, const QString &expression, const QStringList &keys)
+{
+    if (engine == Engine::PostgreSQL)
+        return {expression + QStringLiteral(" = any(cast(? as text[]))"),
+                {serverArrayLiteral(QVariantList(keys.begin(), keys.end()))}};
+    return {expression + QStringLiteral(" in (?") + QStringLiteral(", ?").repeated(keys.size() - 1) + QLatin1Char(')'),
+            QVariantList(keys.begin(), keys.end())};
+}
+
+KeyList keyRows(Engine engine, const QStringList &keys)
+{
+    if (engine == Engine::PostgreSQL)
+        return {QStringLiteral("select unnest(cast(? as text[]))"),
+                {serverArrayLiteral(QVariantList(keys.begin(), keys.end()))}};
+    return {QStringLiteral("values (?)") + QStringLiteral(", (?)").repeated(keys.size() - 1),
+            QVariantList(keys.begin(), keys.end())};
 }
 
 } // namespace qdb

@@ -3,6 +3,8 @@
 #include "platform/db/connection.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 namespace qdb {
 
@@ -11,5 +13,25 @@ namespace qdb {
 /// without regard to case on both engines (ILIKE on PostgreSQL); isnull(a,b)
 /// becomes coalesce(a,b). Everything else keeps the shape it was written in.
 QString adaptSql(Engine engine, const QString &sql);
+
+/// A list of keys in a statement, with the values it binds.
+struct KeyList {
+    QString sql;
+    QVariantList values;
+};
+
+/// `expression` is one of `keys` (not empty). On the server the keys travel
+/// as one array value (`= any(cast(? as text[]))`), so that the statement's
+/// text, prepared and planned once on the connection, is the same for any
+/// number of keys; on SQLite, whose statements cost no round trip to
+/// prepare, `in (?, ?, ...)`.
+KeyList keysIn(Engine engine, const QString &expression, const QStringList &keys);
+
+/// The same keys as the rows of one column, for a union or an `in`
+/// (`select unnest(cast(? as text[]))`; on SQLite `values (?), (?), ...`).
+KeyList keyRows(Engine engine, const QStringList &keys);
+
+/// Values as one server array literal: {"a","b\"c",NULL}.
+QString serverArrayLiteral(const QVariantList &values);
 
 } // namespace qdb

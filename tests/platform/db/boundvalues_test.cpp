@@ -3,6 +3,7 @@
 // libpq, prepared once; the reads here go through the Qt driver).
 
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -234,6 +235,34 @@ TEST_P(BoundValuesTest, NoMoreStatementsStayPreparedThanAreKept)
     EXPECT_LE(prepared, 257);
     EXPECT_GE(prepared, 200);
     EXPECT_EQ(conn().scalar(QStringLiteral("select sum(i) from kinds")).toLongLong(), 299 * 300 / 2);
+}
+
+TEST_P(BoundValuesTest, AListOfKeysFindsEachKeyAsWrittenInOneStatementText)
+{
+    // Keys that an array literal or a list must not split, join or unquote.
+    const QStringList keys{QStringLiteral("P1"),        QStringLiteral("a,b"),   QStringLiteral("{c}"),
+                           QStringLiteral("say \"x\""), QStringLiteral("C:\\d"), QStringLiteral("NULL"),
+                           QStringLiteral("螺絲 01"),   QStringLiteral(" ")};
+    for (int k = 0; k < keys.size(); ++k)
+        ASSERT_TRUE(conn().exec(QStringLiteral("insert into kinds (k, t) values (?, ?)"), {k, keys[k]}));
+    ASSERT_TRUE(conn().exec(QStringLiteral("insert into kinds (k, t) values (?, ?)"), {100, QStringLiteral("P")}));
+    const qdb::KeyList all = qdb::keysIn(GetParam(), QStringLiteral("t"), keys);
+    const qdb::KeyList one = qdb::keysIn(GetParam(), QStringLiteral("t"), {keys[3]});
+    // On the server the text is the same whatever the number of keys.
+    EXPECT_EQ(all.sql == one.sql, pg());
+    bool ok = false;
+    const auto found =
+        conn().rows(QStringLiteral("select count(*), sum(k) from kinds where ") + all.sql, all.values, &ok);
+    ASSERT_TRUE(ok) << conn().lastError().toStdString();
+    EXPECT_EQ(found.front().value(0).toInt(), keys.size());
+    EXPECT_EQ(found.front().value(1).toInt(), 28);
+    EXPECT_EQ(conn().scalar(QStringLiteral("select k from kinds where ") + one.sql, one.values).toInt(), 3);
+
+    const qdb::KeyList rows = qdb::keyRows(GetParam(), keys);
+    const auto listed = conn().rows(
+        QStringLiteral("select count(*) from kinds where t in (") + rows.sql + QStringLiteral(")"), rows.values, &ok);
+    ASSERT_TRUE(ok) << conn().lastError().toStdString();
+    EXPECT_EQ(listed.front().value(0).toInt(), keys.size());
 }
 
 TEST(BoundValues, AnEmbeddedFileSessionLoadsNoServerLibrary)
