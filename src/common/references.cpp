@@ -105,16 +105,21 @@ std::vector<QStringList> ReferenceHold::missing(const std::vector<QVariantList> 
     return missing;
 }
 
+Expected<std::vector<QStringList>> ReferenceHold::run(qdb::Connection &connection) const
+{
+    if (m_sql.isEmpty())
+        return std::vector<QStringList>(m_references.size());
+    bool ok = false;
+    const std::vector<QVariantList> found = connection.rowsAsText(m_sql, m_params, &ok);
+    if (!ok)
+        return Result::refused(QStringLiteral("資料讀取失敗\n") + connection.lastError());
+    return missing(found);
+}
+
 Expected<std::vector<QStringList>> holdReferenced(qdb::Connection &connection, const QString &comp,
                                                   const std::vector<Referenced> &references)
 {
-    const ReferenceHold hold(connection, comp, references);
-    if (hold.sql().isEmpty())
-        return std::vector<QStringList>(references.size());
-    const auto found = readRows(connection, hold.sql(), hold.params(), QStringLiteral("資料讀取失敗"));
-    if (!found)
-        return found.result();
-    return hold.missing(*found);
+    return ReferenceHold(connection, comp, references).run(connection);
 }
 
 } // namespace quelt

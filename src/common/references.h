@@ -68,6 +68,8 @@ public:
     const QVariantList &params() const { return m_params; }
     /// The keys found in no row of `rows`, for each reference in its order.
     std::vector<QStringList> missing(const std::vector<QVariantList> &rows) const;
+    /// The statement run on its own (holdReferenced()): the keys missing.
+    Expected<std::vector<QStringList>> run(qdb::Connection &connection) const;
 
 private:
     std::vector<Referenced> m_references;

@@ -1259,13 +1259,10 @@ Result DocumentSession::holdReferences(const posting::Posted &doc, const std::ve
         return locked;
     if (hold.sql().isEmpty())
         return {};
-    if (!held) {
-        const auto read = readRows(*m_db, hold.sql(), hold.params(), QStringLiteral("資料讀取失敗"));
-        if (!read)
-            return read.result();
-        held = *read;
-    }
-    std::vector<QStringList> missing = hold.missing(*held);
+    Expected<std::vector<QStringList>> read = held ? hold.missing(*held) : hold.run(*m_db);
+    if (!read)
+        return read.result();
+    std::vector<QStringList> &missing = *read;
     // The walk-in customer is no party row.
     if (m_kind->walkIn)
         missing[1].removeAll(kWalkInParty);

@@ -199,7 +199,7 @@ Result lockStockBalances(const Posted &doc, const std::vector<PostingLine> &line
         values = riderValues + values;
     }
     bool ok = false;
-    std::vector<QVariantList> rows = doc.db.rows(sql, values, &ok);
+    std::vector<QVariantList> rows = doc.db.rowsAsText(sql, values, &ok);
     if (!ok)
         return Result::refused(doc.db.lastError());
     if (riding)

@@ -94,10 +94,8 @@ ReferenceHold VoucherWriter::accountsHold(const Voucher &voucher) const
     return ReferenceHold(m_connection, voucher.comp, {{QStringLiteral("acct"), QStringLiteral("acct_4"), accounts}});
 }
 
-Result VoucherWriter::refuseMissingAccounts(const Voucher &voucher, const ReferenceHold &hold,
-                                            const std::vector<QVariantList> &held)
+Result VoucherWriter::refuseMissingAccounts(const Voucher &voucher, const QStringList &missing)
 {
-    const QStringList missing = hold.missing(held).front();
     for (const VoucherLine &line : voucher.lines)
         if (line.fromChart && missing.contains(line.account))
             return Result::refused(QStringLiteral("無此會計科目，請重新輸入！"));
@@ -112,11 +110,11 @@ Result VoucherWriter::writeLines(Voucher &voucher)
     // refusal rolls the lines back with the rest of the save.
     const ReferenceHold hold = benchmarkFloorWithoutHolds ? ReferenceHold() : accountsHold(voucher);
     const bool riding = !hold.sql().isEmpty() && m_connection.engine() == qdb::Engine::PostgreSQL;
-    if (!riding && !hold.sql().isEmpty()) {
-        const auto held = readRows(m_connection, hold.sql(), hold.params(), QStringLiteral("資料讀取失敗"));
-        if (!held)
-            return held.result();
-        if (Result found = refuseMissingAccounts(voucher, hold, *held); !found)
+    if (!riding) {
+        const auto missing = hold.run(m_connection);
+        if (!missing)
+            return missing.result();
+        if (Result found = refuseMissingAccounts(voucher, missing->empty() ? QStringList() : missing->front()); !found)
             return found;
     }
     int highest = 0;
@@ -152,12 +150,12 @@ Result VoucherWriter::writeLines(Voucher &voucher)
             + rows.join(QStringLiteral(", "));
         if (riding && first == 0) {
             bool ok = false;
-            const std::vector<QVariantList> held =
-                m_connection.rows(QStringLiteral("with written as (") + insert + QStringLiteral(") ") + hold.sql(),
-                                  values + hold.params(), &ok);
+            const std::vector<QVariantList> held = m_connection.rowsAsText(QStringLiteral("with written as (") + insert
+                                                                               + QStringLiteral(") ") + hold.sql(),
+                                                                           values + hold.params(), &ok);
             if (!ok)
                 return Result::refused(m_connection.lastError());
-            if (Result found = refuseMissingAccounts(voucher, hold, held); !found)
+            if (Result found = refuseMissingAccounts(voucher, hold.missing(held).front()); !found)
                 return found;
         } else if (!m_connection.exec(insert, values, qdb::Prepare::Reuse)) {
             return Result::refused(m_connection.lastError());

@@ -883,6 +883,29 @@ std::vector<QVariantList> Connection::rows(const QString &sql, const QVariantLis
     return result;
 }
 
+std::vector<QVariantList> Connection::rowsAsText(const QString &sql, const QVariantList &values, bool *ok)
+{
+    if (ok)
+        *ok = false;
+    if (!d->ready())
+        return {};
+    if (engine() == Engine::PostgreSQL && !values.isEmpty()) {
+        const QString text = d->adapt(engine(), sql);
+        std::vector<QVariantList> taken;
+        const std::optional<bool> done = d->onServer(text, [&](bool) {
+            return d->server.pipeline({{text, values, true}}, 0, &taken);
+        });
+        if (done) {
+            if (!*done)
+                return {};
+            if (ok)
+                *ok = true;
+            return taken;
+        }
+    }
+    return rows(sql, values, ok);
+}
+
 bool Connection::select(QSqlQuery &query, const QString &sql, const QVariantList &values,
                         const std::function<void()> &read)
 {

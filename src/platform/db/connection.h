@@ -106,6 +106,11 @@ public:
     /// A statement that fails after its first rows fails whole: no rows.
     std::vector<QVariantList> rows(const QString &sql, const QVariantList &values = {}, bool *ok = nullptr,
                                    Prepare prepare = Prepare::Reuse);
+    /// rows() of a short read whose values are taken as texts (keys, marks):
+    /// on PostgreSQL through libpq, prepared once by its text, each value
+    /// as the server's text (a null as a null), at the cost of a write's
+    /// statement; elsewhere as rows().
+    std::vector<QVariantList> rowsAsText(const QString &sql, const QVariantList &values, bool *ok = nullptr);
     /// Runs a script of statements separated by ';' at line ends (schema files).
     bool execScript(const QString &script);
     /// Runs an adapted query with bound values into `query`, then `read`,

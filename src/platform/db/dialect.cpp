@@ -260,7 +260,7 @@ QString serverArrayLiteral(const QVariantList &values)
 KeyList keysIn(Engine engine, const QString &expression, const QStringList &keys)
 {
     if (engine == Engine::PostgreSQL)
-        return {expression + QStringLiteral(" = any(cast(? as text[]))"),
+        return {expression + QStringLiteral(" in (select unnest(cast(? as text[])))"),
                 {serverArrayLiteral(QVariantList(keys.begin(), keys.end()))}};
     return {expression + QStringLiteral(" in (?") + QStringLiteral(", ?").repeated(keys.size() - 1) + QLatin1Char(')'),
             QVariantList(keys.begin(), keys.end())};

@@ -21,10 +21,12 @@ struct KeyList {
 };
 
 /// `expression` is one of `keys` (not empty). On the server the keys travel
-/// as one array value (`= any(cast(? as text[]))`), so that the statement's
-/// text, prepared and planned once on the connection, is the same for any
-/// number of keys; on SQLite, whose statements cost no round trip to
-/// prepare, `in (?, ?, ...)`.
+/// as one array value, so that the statement's text, prepared once on the
+/// connection, is the same for any number of keys; they are joined as rows
+/// (`in (select unnest(cast(? as text[])))`), which the plan kept for every
+/// value finds by a hash or the key's index, where `= any(...)` would
+/// compare each row with every key. On SQLite, whose statements cost no
+/// round trip to prepare, `in (?, ?, ...)`.
 KeyList keysIn(Engine engine, const QString &expression, const QStringList &keys);
 
 /// The same keys as the rows of one column, for a union or an `in`
