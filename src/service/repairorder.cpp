@@ -6,10 +6,13 @@
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "common/pricing.h"
+#include "common/references.h"
 #include "common/shortname.h"
 #include "platform/sys/clock.h"
 #include "service/repaircatalogue.h"
 #include "service/repairreads.h"
+
+#include <algorithm>
 
 namespace quelt::repair {
 
@@ -743,7 +746,9 @@ Expected<NumberClaim> RepairOrder::save()
     setField(m_header, "ser_savetime", today());
     postRow(m_header);
 
-    auto write = [this](const QString &number) -> Result {
+    // A record it names gone meanwhile leaves the order as typed.
+    bool referenceGone = false;
+    auto write = [this, &referenceGone](const QString &number) -> Result {
         editRow(m_header);
         setField(m_header, "ser_no", number);
         postRow(m_header);
@@ -755,6 +760,10 @@ Expected<NumberClaim> RepairOrder::save()
         if (!m_new)
             if (Result held = holdShown(number, QStringLiteral("已審核不可以存檔!"), Settled::ReadAgain); !held)
                 return held;
+        if (Result held = holdReferences(number); !held) {
+            referenceGone = true;
+            return held;
+        }
         QString error;
         if (!qdb::updateBatches(m_db, {&m_charges, &m_parts, &m_log, &m_payments, &m_header}, &error))
             return Result::refused(error);
@@ -775,7 +784,8 @@ Expected<NumberClaim> RepairOrder::save()
             written = Result::refused(m_db.lastError());
         if (!written) {
             transaction.rollback();
-            showStoredIfShownNoMore(written, claim.number);
+            if (!referenceGone)
+                showStoredIfShownNoMore(written, claim.number);
             return written;
         }
     }
@@ -784,6 +794,39 @@ Expected<NumberClaim> RepairOrder::save()
     if (Result reread = openOrder(claim.number); !reread)
         return reread;
     return claim;
+}
+
+// The products of the parts, the customer and the warehouse the save writes
+// into its parts and receivable (what a product's, party's or warehouse's
+// delete counts), held against their delete till the save commits: a delete
+// deciding meanwhile waits for the save and then sees it; one decided before
+// refuses the save. What the stored order names already is counted by a
+// delete: neither held nor asked for. The walk-in customer is no party row;
+// an empty warehouse names none.
+Result RepairOrder::holdReferences(const QString &number)
+{
+    std::vector<Referenced> references{{QStringLiteral("item"), QStringLiteral("item_no"), {}},
+                                       {QStringLiteral("custom"), QStringLiteral("cus_no"), {}},
+                                       {QStringLiteral("store"), QStringLiteral("store_no"), {}}};
+    for (int row = 1; row <= m_parts.recordCount(); ++row)
+        references[0].keys << m_parts.valueAt(row, QStringLiteral("item_no")).toString();
+    references[1].keys << field("ser_ip");
+    references[2].keys << field("ser_store");
+    if (!m_new) {
+        const QString where = QStringLiteral(" where comp = ? and stock_type = ? and stock_no = ?");
+        references[0].named = QStringLiteral("select item_no k from stock_item") + where;
+        references[1].named = QStringLiteral("select stock_ip k from stock_m") + where;
+        references[2].named = QStringLiteral("select stock_store k from stock_m") + where;
+        for (Referenced &reference : references)
+            reference.namedValues = {main_comp, kRepairKind, number};
+    }
+    Expected<std::vector<QStringList>> missing = holdReferenced(m_db, main_comp, references);
+    if (!missing)
+        return missing.result();
+    (*missing)[1].removeAll(kWalkInNumber);
+    const bool found =
+        std::all_of(missing->begin(), missing->end(), [](const QStringList &keys) { return keys.isEmpty(); });
+    return found ? Result() : Result::refused(kGoneMeanwhile);
 }
 
 // A settlement may have paid the order's receivable since it was opened:

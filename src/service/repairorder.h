@@ -181,7 +181,10 @@ public:
     /// meanwhile "資料已被其他使用者刪除，請重新查詢！", reviewed meanwhile
     /// "已審核不可以存檔!", its header or lines saved otherwise meanwhile
     /// "資料已被其他使用者修改，請重新查詢！"; after these it is shown as
-    /// stored (gone: the one before it).
+    /// stored (gone: the one before it). The products of its parts, its
+    /// customer and warehouse are held against their delete till the save
+    /// commits; one deleted meanwhile refuses it
+    /// "資料已被其他使用者刪除，請重新查詢！" and the order stays as typed.
     Expected<NumberClaim> save();
     /// Delete's guards: "已有收款紀錄不可刪除!" while payments (written or
     /// not) or settled amounts exist; "零件序號資料不為空無法刪除!" while
@@ -230,6 +233,9 @@ private:
     Result openLines(const QString &number);
     Result checkSettledAgain(const QString &number);
     Expected<bool> holdReceivable(const QString &number);
+    // Inside the save's transaction: the records the order names anew held
+    // against their delete; refused kGoneMeanwhile when one is gone.
+    Result holdReferences(const QString &number);
     // Whether a write decides on the settlements shown or reads them again.
     enum class Settled { AsShown, ReadAgain };
     Result holdShown(const QString &number, const QString &approvedRefusal, Settled settled) const;
