@@ -30,6 +30,14 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(TransferTest::SetUp());
         copyFirstCompanySetup();
+        // The company's bank accounts the settlements' cheques and
+        // remittances name, as the settlement window picks them.
+        exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, bank_acc, finc_acc) "
+                            "values (?, 'B1', '臺灣銀行', '001-23', '1103001')"),
+             {kComp});
+        exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, bank_acc) "
+                            "values (?, '004', '臺灣銀行', '123-456')"),
+             {kComp});
     }
 
     /// A settlement of `side` numbered `number` of C001 or S001 on 2024/05/17,
