@@ -4,6 +4,8 @@
 #include "platform/sys/clock.h"
 #include "receivables/bankrules.h"
 
+#include <QSet>
+
 #include <memory>
 
 namespace quelt {
@@ -56,16 +58,22 @@ struct SettlementRows {
 Result SettlementRows::write(qdb::Connection &db, const QString &voucherNumber) const
 {
     auto failed = [&db] { return Result::refused(db.lastError()); };
-    // The cheques not yet registered (by number and note kind) are written.
+    // The cheques not yet registered (by number and note kind) are written,
+    // a number twice on the settlement once.
     std::vector<const ChequeToRegister *> toRegister;
+    QSet<QString> registering;
     for (const ChequeToRegister &cheque : cheques) {
+        if (registering.contains(cheque.number))
+            continue;
         const QVariant registered =
             db.scalar(QStringLiteral("select count(*) from che where comp = ? and ch_no = ? and ch_type = ?"),
                       {comp, cheque.number, noteKind()});
         if (!registered.isValid())
             return failed();
-        if (registered.toLongLong() == 0)
+        if (registered.toLongLong() == 0) {
+            registering.insert(cheque.number);
             toRegister.push_back(&cheque);
+        }
     }
     // The bank accounts the cheques and remittances name, held against
     // their delete before anything is written: one deleted meanwhile

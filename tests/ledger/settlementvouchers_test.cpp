@@ -277,4 +277,20 @@ TEST_P(SettlementVoucherTest, AForeignCurrencyTakesTheRateTextAndAnUnknownOneIsS
               QStringList{S("20|20|US$|30.46|%.2f")});
 }
 
+TEST_P(SettlementVoucherTest, ACheckNumberTwiceOnASettlementIsRegisteredOnce)
+{
+    storeSettlement(S("應收"), QStringLiteral("R1"), {0, 3000});
+    exec(QStringLiteral("insert into acct_check (comp, acct_no, acct_type, acct_checkno, acct_checknum, "
+                        "acct_checkdate, ch_nbid) values (?, 'R1', '應收', 'AB001', 500, '2024/07/31', 'B1')"),
+         {kComp});
+    const quelt::TransferOutcome done = transferSide(S("應收"));
+    ASSERT_TRUE(done.result.ok()) << done.result.message().toStdString();
+    // Both cheques have their lines; the register has the number once, as
+    // the first of them.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fincd where find_pre like '%AB001'")), 2);
+    EXPECT_EQ(rowsText(QStringLiteral("select ch_no2, ch_amou, ch_nbid from che"), {}),
+              QStringList{S("F2405170012|3000|004")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from che_det")), 1);
+}
+
 QUELT_INSTANTIATE_ENGINES(SettlementVoucherTest);
