@@ -21,6 +21,7 @@
 #include "common/dockind.h"
 #include "common/linerules.h"
 #include "common/numfmt.h"
+#include "common/references.h"
 #include "common/valuehead.h"
 #include "documents/documentsession.h"
 #include "imports/importrules.h"
@@ -261,6 +262,7 @@ private:
     QVariant m_taxRate;
     ImportProductCache m_products;
     QSet<QString> m_orders, m_customers;        // stored or written in this run
+    QSet<QString> m_strayProducts;              // named by a stray line and held
     std::unique_ptr<DocumentSession> m_session; // the orders of this run, as typed ones
     QString m_entered;                          // the number of the order being entered
     int m_enteredLine = 0;                      // and the line of its header
@@ -468,6 +470,17 @@ bool Importer::writeLine()
 
 bool Importer::writeStrayLine(const LineValues &line)
 {
+    // The product the line names, held against its delete till the run
+    // commits as the orders' lines are (a delete deciding meanwhile waits
+    // and then counts the line); named as the file gives it, so one not
+    // stored is no refusal.
+    if (!m_strayProducts.contains(field(4))) {
+        const Expected<std::vector<QStringList>> held =
+            holdReferenced(m_db, m_request.comp, {{QStringLiteral("item"), QStringLiteral("item_no"), {field(4)}}});
+        if (!held)
+            return fail(QStringLiteral("第 %1 行寫入資料庫失敗: %2").arg(m_lineNumber).arg(held.message()));
+        m_strayProducts.insert(field(4));
+    }
     if (!m_db.exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, rec_type, stock_date, "
                                   "stock_ip, item_no, item_name, item_ps, item_p0, item_dis, item_q, item_p, item_s, "
                                   "item_sp, item_sp1, item_cash, item_cash1) values (?, ?, ?, ?, 'O', ?, ?, ?, ?, ?, "

@@ -2,6 +2,9 @@
 
 #include "common/dbread.h"
 #include "platform/sys/clock.h"
+#include "receivables/bankrules.h"
+
+#include <QSet>
 
 #include <memory>
 
@@ -55,6 +58,34 @@ struct SettlementRows {
 Result SettlementRows::write(qdb::Connection &db, const QString &voucherNumber) const
 {
     auto failed = [&db] { return Result::refused(db.lastError()); };
+    // The cheques not yet registered (by number and note kind) are written,
+    // a number twice on the settlement once.
+    std::vector<const ChequeToRegister *> toRegister;
+    QSet<QString> registering;
+    for (const ChequeToRegister &cheque : cheques) {
+        if (registering.contains(cheque.number))
+            continue;
+        const QVariant registered =
+            db.scalar(QStringLiteral("select count(*) from che where comp = ? and ch_no = ? and ch_type = ?"),
+                      {comp, cheque.number, noteKind()});
+        if (!registered.isValid())
+            return failed();
+        if (registered.toLongLong() == 0) {
+            registering.insert(cheque.number);
+            toRegister.push_back(&cheque);
+        }
+    }
+    // The bank accounts the cheques and remittances name, held against
+    // their delete before anything is written: one deleted meanwhile
+    // refuses the record, and a delete deciding meanwhile waits for it and
+    // then counts its rows.
+    QStringList banks;
+    for (const ChequeToRegister *cheque : toRegister)
+        banks << cheque->bankId;
+    for (const Remittance &remittance : remittances)
+        banks << remittance.bank;
+    if (Result held = bank::holdAccounts(db, comp, banks); !held)
+        return held;
     if (cash != 0
         && !db.scalar(QStringLiteral("select 1 from cash where comp = ? and cash_no = ?"), {comp, number}).isValid()) {
         const double money = localAmount(cash, rate);
@@ -66,11 +97,8 @@ Result SettlementRows::write(qdb::Connection &db, const QString &voucherNumber) 
             return failed();
     }
     const QString today = qsys::dateText(qsys::today());
-    for (const ChequeToRegister &cheque : cheques) {
-        if (db.scalar(QStringLiteral("select 1 from che where comp = ? and ch_no = ? and ch_type = ?"),
-                      {comp, cheque.number, noteKind()})
-                .isValid())
-            continue;
+    for (const ChequeToRegister *registering : toRegister) {
+        const ChequeToRegister &cheque = *registering;
         const QString managed = voucherNumber + QString::number(cheque.sn);
         if (!db.exec(QStringLiteral("insert into che (comp, ch_no2, ch_no, ch_qu, ch_dat1, ch_dat3, ch_dat2, ch_dat4, "
                                     "ch_ip, ch_att, ch_cur, ch_amou, ch_nbid, ch_nbname, ch_nbacc, ch_stat, ch_type, "

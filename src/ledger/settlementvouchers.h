@@ -18,7 +18,11 @@
 // registration line; each remittance a `cash_op` row "匯款" numbered the
 // same way, signed by the side. Clearing the voucher number removes those
 // "匯款" rows again, so a second transfer does not double the bank
-// movements; the petty cash and the cheques stay.
+// movements; the petty cash and the cheques stay. The bank accounts those
+// cheques and remittances name are held against their delete before any of
+// them is written (bank::holdAccounts): a settlement naming one deleted
+// meanwhile fails whole ("資料已被其他使用者刪除，請重新查詢！") and the run
+// stops there; a delete deciding meanwhile waits and then counts them.
 
 #include "ledger/vouchertransfer.h"
 

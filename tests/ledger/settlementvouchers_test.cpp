@@ -30,6 +30,14 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(TransferTest::SetUp());
         copyFirstCompanySetup();
+        // The company's bank accounts the settlements' cheques and
+        // remittances name, as the settlement window picks them.
+        exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, bank_acc, finc_acc) "
+                            "values (?, 'B1', '臺灣銀行', '001-23', '1103001')"),
+             {kComp});
+        exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, bank_acc) "
+                            "values (?, '004', '臺灣銀行', '123-456')"),
+             {kComp});
     }
 
     /// A settlement of `side` numbered `number` of C001 or S001 on 2024/05/17,
@@ -267,6 +275,22 @@ TEST_P(SettlementVoucherTest, AForeignCurrencyTakesTheRateTextAndAnUnknownOneIsS
     EXPECT_EQ(rowsText(QStringLiteral("select cash_money, cash_lamou from cash"), {}), QStringList{S("3061|3061")});
     EXPECT_EQ(rowsText(QStringLiteral("select cop_amou, cop_lamou, cop_cur, cop_num, cop_for from cash_op"), {}),
               QStringList{S("20|20|US$|30.46|%.2f")});
+}
+
+TEST_P(SettlementVoucherTest, ACheckNumberTwiceOnASettlementIsRegisteredOnce)
+{
+    storeSettlement(S("應收"), QStringLiteral("R1"), {0, 3000});
+    exec(QStringLiteral("insert into acct_check (comp, acct_no, acct_type, acct_checkno, acct_checknum, "
+                        "acct_checkdate, ch_nbid) values (?, 'R1', '應收', 'AB001', 500, '2024/07/31', 'B1')"),
+         {kComp});
+    const quelt::TransferOutcome done = transferSide(S("應收"));
+    ASSERT_TRUE(done.result.ok()) << done.result.message().toStdString();
+    // Both cheques have their lines; the register has the number once, as
+    // the first of them.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fincd where find_pre like '%AB001'")), 2);
+    EXPECT_EQ(rowsText(QStringLiteral("select ch_no2, ch_amou, ch_nbid from che"), {}),
+              QStringList{S("F2405170012|3000|004")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from che_det")), 1);
 }
 
 QUELT_INSTANTIATE_ENGINES(SettlementVoucherTest);

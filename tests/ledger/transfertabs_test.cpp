@@ -4,7 +4,11 @@
 #include "transferfixture.h"
 
 #include "common/globals.h"
+#include "ledger/settlementvouchers.h"
 #include "ledger/vouchertransferwindow.h"
+#include "receivables/bankaccountwindow.h"
+#include "support/secondclerk.h"
+#include "support/twoclerks.h"
 
 #include <QMessageBox>
 
@@ -38,6 +42,31 @@ protected:
             exec(QStringLiteral("insert into acct_bank (comp, acct_no, acct_type, acct_bankno, acct_banknum, "
                                 "acct_acctno) values (?, ?, '應收', 'B1', ?, '1103001')"),
                  {kComp, number, remittance});
+    }
+
+    /// Settlement R1 of C001 paid 1200 on bank account B1: by remittance
+    /// through it, or by a cheque drawn on it.
+    void storeSettlementOnB1(bool remittance)
+    {
+        if (remittance) {
+            storeSettlement(QStringLiteral("R1"), 0, 1200);
+            return;
+        }
+        exec(QStringLiteral("insert into acct_m (comp, acct_type, acct_no, acct_date, acct_ip, acct_sname, acct_cuery, "
+                            "acct_cuery1, acct_checknum, acct_money) "
+                            "values (?, '應收', 'R1', '2024/05/17', 'C001', '甲商', 'NT$', '1', 1200, 1200)"),
+             {kComp});
+        exec(QStringLiteral("insert into acct_check (comp, acct_no, acct_type, acct_checkno, acct_checknum, "
+                            "acct_checkdate, ch_nbid, ch_nbname) "
+                            "values (?, 'R1', '應收', 'AB001', 1200, '2024/06/30', 'B1', '臺灣銀行')"),
+             {kComp});
+    }
+
+    /// The rows of the cashier tables that name bank account B1.
+    int rowsOnB1()
+    {
+        return count(QStringLiteral("select count(*) from cash_op where cop_bid = 'B1'"))
+               + count(QStringLiteral("select count(*) from che where ch_nbid = 'B1' or ch_cbid = 'B1'"));
     }
 
     /// Chooses `choice` on the tab, loads and transfers.
@@ -210,6 +239,107 @@ TEST_P(TransferTabsTest, TransferAndClearKeepTheKindTheListWasLoadedWith)
     EXPECT_FALSE(repairs->transferButton()->isEnabled());
     repairs->loadButton()->click();
     EXPECT_TRUE(repairs->list().isEmpty());
+}
+
+namespace {
+
+// A settlement's payment on a bank account, and the words in which the
+// account's delete refuses once the transfer has written it.
+struct PaymentOnB1 {
+    const char *name;
+    bool remittance; // else a cheque drawn on the account
+    const char *refusal;
+};
+
+const PaymentOnB1 kPaymentsOnB1[] = {{"remittance", true, "銀行已有異動歷史，不得刪除！"},
+                                     {"cheque", false, "票據已帶銀行資料，不得刪除！"}};
+
+} // namespace
+
+// One clerk lists the receipts in 傳票轉入; another deletes the bank account
+// a receipt was paid through in 往來銀行; the first presses 轉入: refused,
+// nothing of the receipt written, and no row names the account deleted.
+TEST_P(TransferTabsTest, ASettlementOnABankAccountDeletedMeanwhileIsRefusedAndWritesNothing)
+{
+    for (const PaymentOnB1 &c : kPaymentsOnB1) {
+        SCOPED_TRACE(c.name);
+        for (const char *table :
+             {"acct_m", "acct_check", "acct_bank", "fincm", "fincd", "cash", "cash_op", "che", "che_det", "bank"})
+            exec(QStringLiteral("delete from %1").arg(QString::fromLatin1(table)));
+        exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, finc_acc) values (?, 'B1', '臺灣銀行', "
+                            "'1103001')"),
+             {kComp});
+        storeSettlementOnB1(c.remittance);
+        script->clear();
+
+        // Each clerk's program on a connection of its own.
+        const std::unique_ptr<Connections> mine = qtest::clerksProgram(*m_db);
+        VoucherTransferWindow transfer;
+        TransferTab *tab = transfer.tab(VoucherTransferWindow::Settlements);
+        transfer.tabs()->setCurrentIndex(VoucherTransferWindow::Settlements);
+        tab->kindBox()->setCurrentText(S("應收"));
+        tab->loadButton()->click();
+        ASSERT_EQ(qtest::valuesOf(tab->list(), "acct_no"), QStringList{QStringLiteral("R1")});
+
+        const std::unique_ptr<Connections> theirs = qtest::clerksProgram(*m_db);
+        {
+            BankAccountWindow accounts;
+            ASSERT_TRUE(accounts.banks().locate(QStringLiteral("bank_no"), {QStringLiteral("B1")}));
+            script->answer(QMessageBox::Yes);
+            accounts.toolbar()->deleteButton()->click();
+        }
+        ASSERT_EQ(count(QStringLiteral("select count(*) from bank")), 0) << lastText().toStdString();
+
+        tab->transferButton()->click();
+        EXPECT_EQ(lastText(), S("應收 R1 拋轉失敗，此筆未拋轉:\n") + quelt::kGoneMeanwhile);
+        EXPECT_EQ(lastCaption(), S("資料錯誤"));
+        EXPECT_EQ(qtest::valuesOf(tab->list(), "finc_no"), QStringList{QString()});
+        EXPECT_EQ(column(QStringLiteral("select finc_no from acct_m"), {}), QStringList{QString()});
+        for (const char *table : {"fincm", "fincd", "cash_op", "che", "che_det"})
+            EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(table))), 0) << table;
+    }
+}
+
+// The account's delete decides in 往來銀行 while another clerk's transfer of
+// a receipt paid on it is written and not yet committed: it waits for the
+// transfer and is refused by the rows it wrote.
+TEST_P(TransferTabsTest, AnAccountDeleteWhileASettlementsTransferIsNotCommittedIsRefused)
+{
+    if (GetParam() != qdb::Engine::PostgreSQL)
+        GTEST_SKIP()
+            << "on SQLite the transfer's transaction holds the file's write lock, so no clerk decides during it";
+    for (const PaymentOnB1 &c : kPaymentsOnB1) {
+        SCOPED_TRACE(c.name);
+        for (const char *table :
+             {"acct_m", "acct_check", "acct_bank", "fincm", "fincd", "cash", "cash_op", "che", "che_det", "bank"})
+            exec(QStringLiteral("delete from %1").arg(QString::fromLatin1(table)));
+        exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, finc_acc) values (?, 'B1', '臺灣銀行', "
+                            "'1103001')"),
+             {kComp});
+        storeSettlementOnB1(c.remittance);
+        script->clear();
+        BankAccountWindow accounts;
+        ASSERT_TRUE(accounts.banks().locate(QStringLiteral("bank_no"), {QStringLiteral("B1")}));
+        QString transferred;
+        qtest::whileAnotherHoldsWrites(
+            *m_db,
+            [&](qdb::Connection &other) {
+                quelt::SettlementFamily family(other, kComp);
+                quelt::VoucherTransfer run(other, family, kComp);
+                qdb::Dataset listed(&other);
+                const quelt::Result loaded = run.load(listed, S("應收"), QString(), QString());
+                transferred = loaded ? run.run(listed, S("應收"), main_user_name).message() : loaded.message();
+                listed.close();
+            },
+            [&] {
+                script->answer(QMessageBox::Yes);
+                accounts.toolbar()->deleteButton()->click();
+            });
+        EXPECT_EQ(transferred, S("拋轉完畢!"));
+        EXPECT_EQ(lastText(), S(c.refusal));
+        EXPECT_EQ(column(QStringLiteral("select bank_no from bank"), {}), QStringList{QStringLiteral("B1")});
+        EXPECT_EQ(rowsOnB1(), 1);
+    }
 }
 
 QUELT_INSTANTIATE_ENGINES(TransferTabsTest);

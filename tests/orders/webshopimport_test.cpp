@@ -7,8 +7,11 @@
 #include <QFile>
 
 #include "orderlinefixture.h"
+#include "imports/webshopimport.h"
 #include "imports/webshopimportdialog.h"
+#include "master/productwindow.h"
 #include "platform/office/textcodec.h"
+#include "support/twoclerks.h"
 
 namespace {
 
@@ -427,6 +430,40 @@ TEST_P(WebShopImportTest, TheEditorShowsTheLastOrderWritten)
     });
     w->webShopImportButton()->click();
     EXPECT_EQ(w->header().fieldByName(QStringLiteral("stock_no")).asString(), QStringLiteral("R1130501001"));
+}
+
+// A line of an order written in an earlier run names its product, held as
+// an order's lines are: the product's delete deciding in 產品資料 while
+// the run is written and not yet committed waits for it and is refused.
+TEST_P(WebShopImportTest, AProductDeleteWhileAStrayLineOfItIsNotCommittedIsRefused)
+{
+    if (GetParam() != qdb::Engine::PostgreSQL)
+        GTEST_SKIP() << "on SQLite the run's transaction holds the file's write lock, so no clerk decides during it";
+    ProductWindow products;
+    ASSERT_TRUE(products.products().locate(QStringLiteral("item_no"), {QStringLiteral("A001")}));
+    quelt::WebShopImportResult result;
+    qtest::whileAnotherHoldsWrites(
+        *m_db,
+        [&](qdb::Connection &other) {
+            quelt::WebShopImportContext earlier;
+            earlier.headerWritten = true;
+            earlier.stockDate = QStringLiteral("2024/05/17");
+            earlier.stockIp = QStringLiteral("C001");
+            earlier.currency = QStringLiteral("NT$");
+            earlier.lastOrder = QStringLiteral("W001");
+            const quelt::WebShopImportRequest request{
+                main_comp,      S("訂購"),           QStringLiteral("NT$"),
+                main_user_name, QStringLiteral("5"), QStringLiteral("2024/05/17")};
+            result = quelt::importWebShopText(other, big5({S("C|W007|001|A001|1|x|1|1|無|")}), request, earlier);
+        },
+        [&] {
+            script->answer(QMessageBox::Yes);
+            products.toolbar()->deleteButton()->click();
+        });
+    EXPECT_EQ(result.outcome, quelt::WebShopImportResult::Outcome::Done) << result.message.toStdString();
+    EXPECT_EQ(lastText(), S("已有單據不可刪除!"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from item where item_no = 'A001'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item where stock_no = 'W007' and item_no = 'A001'")), 1);
 }
 
 QUELT_INSTANTIATE_ENGINES(WebShopImportTest);
