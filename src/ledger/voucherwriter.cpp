@@ -2,6 +2,7 @@
 
 #include "common/dbread.h"
 #include "common/numfmt.h"
+#include "common/references.h"
 #include "platform/db/dataset.h"
 #include "platform/db/values.h"
 
@@ -87,33 +88,21 @@ Expected<QString> nextVoucherNumber(qdb::Connection &connection, const QString &
 
 Result VoucherWriter::holdAccounts(const Voucher &voucher)
 {
-    QSet<QString> accounts, charted;
-    QVariantList values{voucher.comp};
+    Referenced accounts{QStringLiteral("acct"), QStringLiteral("acct_4"), {}};
+    QSet<QString> charted;
     for (const VoucherLine &line : voucher.lines) {
-        if (line.account.isEmpty())
-            continue;
+        accounts.keys << line.account;
         if (line.fromChart)
             charted.insert(line.account);
-        if (!accounts.contains(line.account)) {
-            accounts.insert(line.account);
-            values << line.account;
-        }
     }
-    if (accounts.isEmpty())
-        return Result();
-    QString sql = QStringLiteral("select acct_4 from acct where comp = ? and acct_4 in (%1)")
-                      .arg(QStringList(accounts.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-    // Shared with other vouchers' writers; a delete's lock of the row waits.
-    if (m_connection.engine() == qdb::Engine::PostgreSQL)
-        sql += QStringLiteral(" for key share");
-    bool ok = false;
-    const std::vector<QVariantList> held = m_connection.rows(sql, values, &ok);
-    if (!ok)
-        return Result::refused(m_connection.lastError());
-    for (const QVariantList &row : held)
-        charted.remove(row.value(0).toString());
-    if (!charted.isEmpty())
-        return Result::refused(QStringLiteral("無此會計科目，請重新輸入！"));
+    // Shared with other vouchers' writers; a delete's hold of the row waits.
+    const Expected<std::vector<QStringList>> missing = holdReferenced(m_connection, voucher.comp, {accounts});
+    if (!missing)
+        return missing.result();
+    // An account a writer's settings name need not be in the chart.
+    for (const QString &account : missing->front())
+        if (charted.contains(account))
+            return Result::refused(QStringLiteral("無此會計科目，請重新輸入！"));
     return Result();
 }
 

@@ -228,8 +228,9 @@ public:
 private:
     Result writeLines(Voucher &voucher);
     /// The chart's rows of the lines' accounts held till the transaction
-    /// ends (an account's delete waits for it, then sees the lines), in one
-    /// statement; refused for an account of a line `fromChart` gone.
+    /// ends (holdReferenced(): an account's delete waits for it, then sees
+    /// the lines), in one statement; refused for an account of a line
+    /// `fromChart` gone.
     Result holdAccounts(const Voucher &voucher);
     Result writeHeader(const Voucher &voucher, bool stored);
     /// The stored header of `number` held till the transaction ends, and
