@@ -5,6 +5,7 @@
 #include "common/dbread.h"
 #include "common/likepattern.h"
 #include "common/numfmt.h"
+#include "common/references.h"
 #include "ledger/voucherentry.h"
 #include "master/picturefolders.h"
 #include "platform/db/connection.h"
@@ -31,6 +32,18 @@ double number(const qdb::Dataset &ds, const char *field)
 void put(qdb::Dataset &ds, const char *field, double value)
 {
     ds.fieldByName(QString::fromLatin1(field)).setAsDouble(value);
+}
+
+// What refers to an asset and refuses its delete: its depreciation lines
+// and its change slips.
+std::vector<Referrers> assetReferrers(const QString &comp, const QString &number)
+{
+    return {{QStringLiteral("select count(*) from for_brlist_item where comp = ? and for_no = ?"),
+             {comp, number},
+             QStringLiteral("已攤提不可以刪除!")},
+            {QStringLiteral("select count(*) from for_change where comp = ? and for_no = ?"),
+             {comp, number},
+             QStringLiteral("已有異動不可以刪除!")}};
 }
 
 Result openReport(qdb::Dataset &ds, const QString &sql, const QVariantList &params)
@@ -260,36 +273,24 @@ Result saveAsset(qdb::Connection &connection, qdb::Dataset &assets, bool isNew)
 
 Result checkDeletable(qdb::Connection &connection, const QString &comp, const QString &number)
 {
-    const struct {
-        const char *sql;
-        const char *message;
-    } guards[] = {{"select count(*) from for_brlist_item where comp = ? and for_no = ?", "已攤提不可以刪除!"},
-                  {"select count(*) from for_change where comp = ? and for_no = ?", "已有異動不可以刪除!"}};
-    for (const auto &g : guards) {
-        const auto rows =
-            readRows(connection, QString::fromLatin1(g.sql), {comp, number}, QStringLiteral("財產資料讀取失敗!"));
+    for (const Referrers &guard : assetReferrers(comp, number)) {
+        const auto rows = readRows(connection, guard.countSql, guard.values, kReadFailure);
         if (!rows)
             return rows.result();
-        if (!rows->empty() && rows->front().value(0).toInt() > 0)
-            return Result::refused(QString::fromUtf8(g.message));
+        if (!rows->empty() && storedNumber(rows->front().value(0)) > 0)
+            return Result::refused(guard.refusal);
     }
     return {};
 }
 
 Result holdDeletable(qdb::Connection &connection, const QString &comp, const QString &number)
 {
+    // The run's lock first: a run committed before is counted, one after
+    // finds the asset gone.
     if (Result locked = lockForSave(connection, {QStringLiteral("for_brlist"), comp}); !locked)
         return locked;
-    const auto held =
-        readHeldRows(connection, QStringLiteral("select for_no from fortune where comp = ? and for_no = ?"),
-                     {comp, number}, QStringLiteral("財產資料讀取失敗!"));
-    if (!held)
-        return held.result();
-    if (held->empty())
-        return Result::refused(kGoneMeanwhile);
-    // Counted after the lock and the row: what a writer holding either
-    // committed is seen.
-    return checkDeletable(connection, comp, number);
+    return decideUnreferenced(connection, QStringLiteral("select for_no from fortune where comp = ? and for_no = ?"),
+                              {comp, number}, assetReferrers(comp, number));
 }
 
 Result checkDetailAccount(qdb::Connection &connection, const QString &comp, const QString &code)

@@ -128,8 +128,9 @@ Result saveAsset(qdb::Connection &connection, qdb::Dataset &assets, bool isNew);
 Result checkDeletable(qdb::Connection &connection, const QString &comp, const QString &number);
 /// checkDeletable() decided inside the delete's transaction, against what
 /// the writers of those rows hold: the company's depreciation lock (the
-/// run's) and the asset's row (the change slips'), held till the delete
-/// commits. An asset deleted meanwhile is refused with kGoneMeanwhile.
+/// run's), then the asset's row (the change slips') by
+/// decideUnreferenced(), held till the delete commits. An asset deleted
+/// meanwhile is refused with kGoneMeanwhile.
 Result holdDeletable(qdb::Connection &connection, const QString &comp, const QString &number);
 
 /// An account picked for `for_acct1` or `for_acct2`: refused with

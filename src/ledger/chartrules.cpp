@@ -1,10 +1,9 @@
 #include "ledger/chartrules.h"
 
 #include "common/dbread.h"
+#include "common/references.h"
 
 #include <functional>
-
-#include <QSet>
 
 namespace quelt {
 
@@ -54,6 +53,18 @@ Result applyRules(qdb::Connection &connection, const std::vector<CountRule> &rul
 const QString kCountAccount = QStringLiteral("select count(*) from acct where comp = ? and acct_4 = ?");
 const QString kCountClass = QStringLiteral("select count(*) from acc_type where comp = ? and acc_2 = ?");
 
+// What refers to an account and refuses its delete: detail accounts under
+// it (its own row left out) and voucher lines on it.
+std::vector<Referrers> accountReferrers(const QString &comp, const QString &code)
+{
+    return {{QStringLiteral("select count(*) from acct where comp = ? and acct_3 = ? and acct_4 <> ?"),
+             {comp, code, code},
+             QStringLiteral("有子科目不可以刪除！請重新輸入！")},
+            {QStringLiteral("select count(*) from fincd where comp = ? and find_acc = ?"),
+             {comp, code},
+             QStringLiteral("科目已記帳不可以刪除！請重新輸入！")}};
+}
+
 // The company's classes in code order: code and Chinese name.
 Expected<std::vector<QVariantList>> readClasses(qdb::Connection &connection, const QString &comp)
 {
@@ -95,47 +106,28 @@ Result checkClassCode(qdb::Connection &connection, const QString &comp, const QS
 
 Result checkAccountDeletable(qdb::Connection &connection, const QString &comp, const QString &code)
 {
-    return applyRules(connection, {{QStringLiteral("select count(*) from acct where comp = ? and acct_3 = ?"),
-                                    {comp, code},
-                                    [](qint64 n) { return n > 1; },
-                                    QStringLiteral("有子科目不可以刪除！請重新輸入！")},
-                                   {QStringLiteral("select count(*) from fincd where comp = ? and find_acc = ?"),
-                                    {comp, code},
-                                    found,
-                                    QStringLiteral("科目已記帳不可以刪除！請重新輸入！")}});
+    std::vector<CountRule> rules;
+    for (const Referrers &guard : accountReferrers(comp, code))
+        rules.push_back({guard.countSql, guard.values, found, guard.refusal});
+    return applyRules(connection, rules);
 }
 
 Result holdAccountDeletable(qdb::Connection &connection, const QString &comp, const QString &code)
 {
-    const auto held = readHeldRows(connection, QStringLiteral("select acct_4 from acct where comp = ? and acct_4 = ?"),
-                                   {comp, code}, kReadFailure);
-    if (!held)
-        return held.result();
-    if (held->empty())
-        return Result::refused(kGoneMeanwhile);
-    // Counted after the row is held: what a writer holding it committed is seen.
-    return checkAccountDeletable(connection, comp, code);
+    return decideUnreferenced(connection, QStringLiteral("select acct_4 from acct where comp = ? and acct_4 = ?"),
+                              {comp, code}, accountReferrers(comp, code));
 }
 
 Result holdParentAccounts(qdb::Connection &connection, const QString &comp, const QStringList &codes)
 {
-    QSet<QString> parents;
-    QVariantList values{comp};
+    Referenced parents{QStringLiteral("acct"), QStringLiteral("acct_4"), {}};
     for (const QString &code : codes)
-        if (code.size() == 7 && !parents.contains(code.left(4))) {
-            parents.insert(code.left(4));
-            values << code.left(4);
-        }
-    if (parents.isEmpty())
-        return Result();
-    QString sql = QStringLiteral("select acct_4 from acct where comp = ? and acct_4 in (%1)")
-                      .arg(QStringList(parents.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-    if (connection.engine() == qdb::Engine::PostgreSQL)
-        sql += QStringLiteral(" for key share");
-    const auto held = readRows(connection, sql, values, kReadFailure);
-    if (!held)
-        return held.result();
-    if (qsizetype(held->size()) != parents.size())
+        if (code.size() == 7)
+            parents.keys << code.left(4);
+    const Expected<std::vector<QStringList>> gone = holdReferenced(connection, comp, {parents});
+    if (!gone)
+        return gone.result();
+    if (!gone->front().isEmpty())
         return Result::refused(QStringLiteral("無此父科目！請先建立四碼父科目！"));
     return Result();
 }

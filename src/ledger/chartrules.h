@@ -48,15 +48,16 @@ Result checkClassCode(qdb::Connection &connection, const QString &comp, const QS
 /// An account with detail accounts under it, or named on a voucher line,
 /// is not deleted.
 Result checkAccountDeletable(qdb::Connection &connection, const QString &comp, const QString &code);
-/// checkAccountDeletable() decided inside the delete's transaction: the
-/// account's row held till it ends (the voucher writers and a detail
-/// account's save hold it too, so either waits for the other), then
-/// counted. An account deleted meanwhile is refused with kGoneMeanwhile.
+/// checkAccountDeletable() decided inside the delete's transaction
+/// (decideUnreferenced()): the account's row held till it ends (the voucher
+/// writers and a detail account's save hold it too, so either waits for the
+/// other), then counted. An account deleted meanwhile is refused with
+/// kGoneMeanwhile.
 Result holdAccountDeletable(qdb::Connection &connection, const QString &comp, const QString &code);
 /// Inside a save of accounts, after its rows are written: the four-digit
-/// parents of the detail accounts `codes` held till the transaction ends,
-/// as the parent's delete holds its row; a parent gone refuses the save
-/// ("無此父科目！請先建立四碼父科目！").
+/// parents of the detail accounts `codes` held till the transaction ends
+/// (holdReferenced()), as the parent's delete holds its row; a parent gone
+/// refuses the save ("無此父科目！請先建立四碼父科目！").
 Result holdParentAccounts(qdb::Connection &connection, const QString &comp, const QStringList &codes);
 
 /// The account tree: the root, classes and sub-classes ("1 資產"), under

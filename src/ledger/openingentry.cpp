@@ -47,6 +47,10 @@ Result saveOpening(qdb::Connection &db, Voucher &voucher, const ShownVoucher &sh
     voucher.number = kOpeningVoucherNumber;
     if (Result prepared = prepareEnteredVoucher(voucher); !prepared)
         return prepared;
+    // Each line's account was loaded from the chart or checked as typed: one
+    // deleted since refuses the save, as a typed voucher line does.
+    for (VoucherLine &line : voucher.lines)
+        line.fromChart = true;
     return VoucherSession(db, voucher.comp).replaceVoucher(voucher, shown);
 }
 

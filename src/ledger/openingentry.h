@@ -35,7 +35,8 @@ Expected<std::vector<VoucherLine>> chartOpeningLines(qdb::Connection &db, const 
 /// "存檔": lines without account or amount dropped, the amounts whole
 /// numbers by the pattern, totals and the balance checked, then the
 /// voucher replaced in one transaction; refused as `shown` says (see
-/// shownOpening()).
+/// shownOpening()), and when a line's account is gone from the chart
+/// ("無此會計科目，請重新輸入！"), its lines loaded or typed alike.
 Result saveOpening(qdb::Connection &db, Voucher &voucher, const ShownVoucher &shown = {});
 
 /// The opening window's save or delete: refused when the voucher shown

@@ -1,16 +1,22 @@
 // The opening entry driven offscreen: the new header, "載入會計科目",
 // whole-number amounts at save, the two refusals of "開帳", posting twice
 // with the unlock between, the lock that disables saving and deleting,
-// and the printed voucher.
+// an account deleted by another clerk after the chart was loaded, and the
+// printed voucher.
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QtTest/QTest>
 
 #include "common/globals.h"
+#include "ledger/chartofaccountswindow.h"
+#include "ledger/chartrules.h"
 #include "ledger/openingentry.h"
 #include "ledger/openingentrywindow.h"
 #include "ledger/vouchersession.h"
 #include "ledgerfixture.h"
+#include "support/deletequestion.h"
+#include "support/twoclerks.h"
 #include "support/typing.h"
 
 using namespace quelt;
@@ -260,6 +266,110 @@ TEST_P(OpeningTest, AVoucherPostedOrDeletedByAnotherClerkIsNeitherSavedNorDelete
         if (c.first == Act::Post) {
             EXPECT_EQ(openingRows(), QStringList({"2024/05|1101001|1101|台北總店|500|0|1|1|",
                                                   "2024/05|3111001|3111|股本|0|500|1|1|"}));
+        }
+    }
+}
+
+// B loads the chart into the opening entry and types 100 on 1101-002 and
+// against it on 1101-001; A deletes 1101-002 in 會計科目 (no line is on it
+// yet), before B's 存檔 or while it is being written. B's save is refused
+// as a typed voucher line is and nothing of it is written, or A's delete
+// is refused in its guard's words and B's lines stand: no stored line is
+// left on an account that is gone.
+TEST_P(OpeningTest, AnAccountDeletedAfterTheChartWasLoadedIsNeverBooked)
+{
+    enum class Order { DeletedBeforeTheSave, DeleteNotCommittedAsTheSaveDecides, SaveNotCommittedAsTheDeleteDecides };
+    const QString noAccount = QStringLiteral("無此會計科目，請重新輸入！");
+    const struct {
+        const char *name;
+        Order order;
+        QString refusal;
+        bool saved; // else deleted
+    } cases[] = {
+        {"deleted in 會計科目 before 存檔", Order::DeletedBeforeTheSave, noAccount, false},
+        {"a delete not yet committed as 存檔 decides", Order::DeleteNotCommittedAsTheSaveDecides, noAccount, false},
+        {"存檔 not yet committed as the delete decides", Order::SaveNotCommittedAsTheDeleteDecides,
+         QStringLiteral("科目已記帳不可以刪除！請重新輸入！"), true},
+    };
+    const auto press = [](QWidget &window, QAbstractButton *button) {
+        QApplication::setActiveWindow(&window);
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    // A's delete through the rules of 會計科目, on a connection of its own.
+    const auto deleteOn = [](qdb::Connection &other) {
+        const quelt::Result decided = holdAccountDeletable(other, kComp, QStringLiteral("1101002"));
+        EXPECT_TRUE(decided) << decided.message().toStdString();
+        EXPECT_TRUE(other.exec(QStringLiteral("delete from acct where comp = ? and acct_4 = '1101002'"), {kComp}))
+            << other.lastError().toStdString();
+    };
+    // B's 存檔 of the chart's lines with the amounts typed, on a connection of its own.
+    const auto saveOn = [](qdb::Connection &other) {
+        Voucher v = newOpeningVoucher(kComp, QString(), QStringLiteral("測試員"), QStringLiteral("2024/05/17"));
+        const Expected<std::vector<VoucherLine>> lines = chartOpeningLines(other, kComp);
+        if (!lines)
+            return lines.result();
+        v.lines = *lines;
+        for (VoucherLine &line : v.lines) {
+            if (line.account == QStringLiteral("1101002"))
+                line.debit = 100;
+            else if (line.account == QStringLiteral("1101001"))
+                line.credit = 100;
+        }
+        return saveOpening(other, v, shownOpening(false));
+    };
+    storeAccount(QStringLiteral("1101002"), QStringLiteral("台中分店"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from fincd"));
+        exec(QStringLiteral("delete from fincm"));
+        exec(QStringLiteral("delete from acct where comp = ? and acct_4 = '1101002'"), {kComp});
+        storeAccount(QStringLiteral("1101002"), QStringLiteral("台中分店"));
+        script->clear();
+
+        OpeningEntryWindow b;
+        qui::DBGrid *grid = qtest::focusGridOf(b, b.lineGrid());
+        press(b, b.loadChartButton());
+        const QStringList accounts = qtest::valuesOf(b.lines(), "find_acc");
+        ASSERT_EQ(accounts, QStringList({"1101001", "1101002", "2141001", "3111001"}));
+        ASSERT_TRUE(qtest::typeIntoCell(grid, int(accounts.indexOf(QStringLiteral("1101002"))), "find_dec",
+                                        QStringLiteral("100")));
+        ASSERT_TRUE(qtest::typeIntoCell(grid, int(accounts.indexOf(QStringLiteral("1101001"))), "find_cre",
+                                        QStringLiteral("100"), qtest::CellOpening::FirstKey, Qt::Key_Tab));
+        ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+
+        if (c.order == Order::DeletedBeforeTheSave) {
+            ChartOfAccountsWindow a;
+            a.show();
+            ASSERT_TRUE(a.accounts().locate(QStringLiteral("acct_4"), {QStringLiteral("1101002")}));
+            script->answer(QMessageBox::Yes);
+            press(a, a.toolbar()->deleteButton());
+            EXPECT_EQ(lastText(), QStringLiteral("確定要刪除嗎?"));
+            ASSERT_EQ(count(QStringLiteral("select count(*) from acct where comp = ? and acct_4 = '1101002'"), {kComp}),
+                      0);
+            script->clear();
+            press(b, b.toolbar()->saveButton());
+        } else if (c.order == Order::DeleteNotCommittedAsTheSaveDecides) {
+            qtest::whileAnotherHoldsWrites(*m_db, deleteOn, [&] { press(b, b.toolbar()->saveButton()); });
+        } else {
+            ChartOfAccountsWindow a;
+            a.show();
+            ASSERT_TRUE(a.accounts().locate(QStringLiteral("acct_4"), {QStringLiteral("1101002")}));
+            qtest::deleteWhileAnotherWrites(*m_db, *script, a.toolbar()->deleteButton(), saveOn, false);
+        }
+        EXPECT_EQ(lastText(), c.refusal);
+        EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from acct where comp = ? and acct_4 = '1101002'"), {kComp}),
+                  c.saved ? 1 : 0);
+        EXPECT_EQ(rowsText(QStringLiteral("select find_acc, find_dec, find_cre from fincd "
+                                          "where comp = ? and find_no = '0000000000' order by find_acc"),
+                           {kComp}),
+                  c.saved ? QStringList({"1101001|0|100", "1101002|100|0"}) : QStringList());
+        EXPECT_EQ(count(QStringLiteral("select count(*) from fincm")), c.saved ? 1 : 0);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from fincd where not exists (select 1 from acct "
+                                       "where acct.comp = fincd.comp and acct.acct_4 = fincd.find_acc)")),
+                  0);
+        if (!c.saved) {
+            EXPECT_TRUE(b.hasUnsavedChanges()); // the typed lines stay on screen
         }
     }
 }
