@@ -83,7 +83,14 @@ protected:
     std::unique_ptr<DocumentSession> start(const quelt::DocKind &kind, const QString &party,
                                            const std::vector<std::tuple<const char *, double, double>> &lines)
     {
-        auto s = std::make_unique<DocumentSession>(db(), kind);
+        return start(db(), kind, party, lines);
+    }
+    /// The same on `connection`.
+    std::unique_ptr<DocumentSession> start(qdb::Connection &connection, const quelt::DocKind &kind,
+                                           const QString &party,
+                                           const std::vector<std::tuple<const char *, double, double>> &lines)
+    {
+        auto s = std::make_unique<DocumentSession>(connection, kind);
         EXPECT_TRUE(s->addNew());
         s->header().fieldByName(QStringLiteral("stock_ip")).setValue(party);
         for (const auto &[item, quantity, price] : lines)
@@ -547,6 +554,52 @@ TEST_P(DocumentClerksTest, OfTwoSavesAtOnceOneIsStoredTheOtherRefused)
     EXPECT_EQ(second.message(), kChanged);
     EXPECT_EQ(storedLines(kind, stockNo).value(0), QStringLiteral("8 x 4000"));
     EXPECT_DOUBLE_EQ(storedFigures(kind, stockNo).at(0), storedNet(kind, stockNo));
+}
+
+// Two clerks save new-goods receipts of two days, each with lines of the
+// same two products not yet stored (in opposite orders), at the same moment,
+// or the second while the first's save is written and not yet committed:
+// both are saved, each product is added once, and each receipt keeps its
+// lines.
+TEST_P(DocumentClerksTest, TwoReceiptsAddingTheSameNewProductsAreBothSaved)
+{
+    const quelt::DocKind &kind = kindOf("stock_5");
+    const auto receipt = [this, &kind](qdb::Connection &connection, const char *date, const char *first,
+                                       const char *second) {
+        auto s = start(connection, kind, QStringLiteral("S001"), {{first, 2, 30}, {second, 2, 40}});
+        EXPECT_TRUE(s->typeDate(QString::fromUtf8(date)));
+        return s;
+    };
+    // Each product's rows and the lines naming it.
+    const auto stored = [this](const char *product) {
+        const QVariantList key{kComp, QString::fromUtf8(product)};
+        return std::make_pair(number("select count(*) from item where comp = ? and item_no = ?", key),
+                              number("select count(*) from stock_item where comp = ? and item_no = ?", key));
+    };
+    std::array<DocumentSession::Saved, 2> atOnce;
+    qtest::twoClerksAtOnce(*m_db, [&](qdb::Connection &mine, int clerk, const std::function<void()> &bothLoaded) {
+        auto s = clerk == 0 ? receipt(mine, "2024/05/16", "N001", "N002") : receipt(mine, "2024/05/17", "N002", "N001");
+        bothLoaded();
+        atOnce[size_t(clerk)] = s->save();
+    });
+    for (const DocumentSession::Saved &out : atOnce)
+        EXPECT_TRUE(out.result) << out.result.message().toStdString();
+    for (const char *product : {"N001", "N002"})
+        EXPECT_EQ(stored(product), std::make_pair(1.0, 2.0)) << product;
+
+    auto second = receipt(db(), "2024/05/15", "N003", "N004");
+    DocumentSession::Saved secondSaved;
+    qtest::whileAnotherHoldsWrites(
+        *m_db,
+        [&](qdb::Connection &mine) {
+            const DocumentSession::Saved out = receipt(mine, "2024/05/14", "N004", "N003")->save();
+            EXPECT_TRUE(out.result) << out.result.message().toStdString();
+        },
+        [&] { secondSaved = second->save(); });
+    EXPECT_TRUE(secondSaved.result) << secondSaved.result.message().toStdString();
+    for (const char *product : {"N003", "N004"})
+        EXPECT_EQ(stored(product), std::make_pair(1.0, 2.0)) << product;
+    EXPECT_EQ(number("select count(*) from stock_m where comp = ? and stock_type = ?", {kComp, kind.word}), 4);
 }
 
 TEST_P(DocumentSessionTest, ANumberTakenMeanwhileIsRenumbered)
