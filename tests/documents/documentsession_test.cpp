@@ -602,6 +602,46 @@ TEST_P(DocumentClerksTest, TwoReceiptsAddingTheSameNewProductsAreBothSaved)
     EXPECT_EQ(number("select count(*) from stock_m where comp = ? and stock_type = ?", {kComp, kind.word}), 4);
 }
 
+// Three clerks save at the same moment a sale, a purchase and another sale
+// naming the same products (the last in the opposite order), warehouse and,
+// for the sales, customer, round after round (the two sales of a day taking
+// one number, one of them renumbered): every save goes through (no deadlock,
+// no refusal), and the stock balances add up to the lines.
+TEST_P(DocumentClerksTest, ThreeClerksSavingOnTheSameRecordsAtOnceAllGoThrough)
+{
+    struct Clerk {
+        const char *formName, *party;
+        std::vector<std::tuple<const char *, double, double>> lines;
+    };
+    const Clerk clerks[] = {
+        {"stock", "C001", {{"A001", 1, 50}, {"A002", 2, 20}}},
+        {"stock_3", "S001", {{"A001", 5, 12}, {"A002", 4, 8}}},
+        {"stock", "C001", {{"A002", 3, 20}, {"A001", 2, 50}}},
+    };
+    main_cost_method = QStringLiteral("2"); // the purchase writes the products' cost too
+    const int rounds = 10;
+    for (int round = 0; round < rounds; ++round) {
+        std::array<DocumentSession::Saved, std::size(clerks)> saved;
+        qtest::clerksAtOnce(*m_db, int(std::size(clerks)),
+                            [&](qdb::Connection &mine, int clerk, const std::function<void()> &allLoaded) {
+                                const Clerk &c = clerks[clerk];
+                                auto s = start(mine, kindOf(c.formName), QString::fromUtf8(c.party), c.lines);
+                                allLoaded();
+                                saved[size_t(clerk)] = s->save();
+                            });
+        for (std::size_t clerk = 0; clerk < saved.size(); ++clerk)
+            EXPECT_TRUE(saved[clerk].result)
+                << "round " << round << ", clerk " << clerk << ": " << saved[clerk].result.message().toStdString();
+    }
+    EXPECT_EQ(number("select count(*) from stock_m"), 3 * rounds);
+    const std::pair<const char *, double> onHands[] = {{"A001", (5 - 1 - 2) * rounds}, {"A002", (4 - 2 - 3) * rounds}};
+    for (const auto &[item, expected] : onHands) {
+        EXPECT_DOUBLE_EQ(onHand(item), expected) << item;
+        EXPECT_EQ(quelt::stockbalance::onHand(db(), kComp, QString::fromUtf8(item), kStore), expected) << item;
+    }
+    expectBalanced("three clerks at once");
+}
+
 TEST_P(DocumentSessionTest, ANumberTakenMeanwhileIsRenumbered)
 {
     auto s = start(kindOf("stock"), QStringLiteral("C001"), {{"A001", 1, 50}});
