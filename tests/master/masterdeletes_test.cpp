@@ -100,7 +100,10 @@ protected:
             script->onBox([&](QMessageBox &box) {
                 if (theirs)
                     theirs(*m_other);
-                QTest::mouseClick(box.button(QMessageBox::Yes), Qt::LeftButton);
+                // A refusal instead of the question (the other clerk's write
+                // committed before the click) is closed.
+                QAbstractButton *yes = box.button(QMessageBox::Yes);
+                QTest::mouseClick(yes ? yes : box.buttons().value(0), Qt::LeftButton);
             });
         };
         switch (record) {
