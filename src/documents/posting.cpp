@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "common/costrule.h"
@@ -12,6 +13,7 @@
 #include "common/linenumberorder.h"
 #include "common/numfmt.h"
 #include "platform/db/dialect.h"
+#include "platform/db/rowinserter.h"
 
 namespace quelt::posting {
 
@@ -212,32 +214,42 @@ Result addNewProducts(const Posted &doc, const std::vector<PostingLine> &lines, 
     if (!doc.kind.newProducts)
         return Result();
     const double usableRate = std::isfinite(rate) && rate > 0 ? rate : 1;
-    QSet<QString> added;
-    for (const PostingLine &line : lines) {
-        // A line taken back before the save (quantity 0) creates nothing.
-        if (line.itemNo.isEmpty() || added.contains(line.itemNo) || line.quantity == 0)
-            continue;
-        bool ok = false;
-        const std::vector<QVariantList> rows = doc.db.rows(
-            QStringLiteral("select count(*) from item where comp = ? and item_no = ?"), {doc.comp, line.itemNo}, &ok);
-        if (!ok)
-            return Result::refused(doc.db.lastError());
-        if (!rows.empty() && rows.front().value(0).toInt() > 0)
-            continue;
-        const double price = roundFmt(priceFmt, line.listPrice.value_or(1) * usableRate);
-        if (Result inserted =
-                exec(doc.db,
-                     QStringLiteral("insert into item (comp, item_no, item_name, item_ps, item_p0, item_p1, item_p2, "
-                                    "item_p3, item_p4, item_pt, item_cost, item_pts, item_open) "
-                                    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'N', 'Y')"),
-                     {doc.comp, line.itemNo, line.name.isEmpty() ? QStringLiteral("新品") : line.name,
-                      line.unit.isEmpty() ? QStringLiteral("件") : line.unit, price, price, price, price, price, price,
-                      price});
-            !inserted)
-            return inserted;
-        added.insert(line.itemNo);
+    // Each product as its first line names it, in the order of their keys:
+    // two saves adding the same products wait for each other in one order.
+    // A line taken back before the save (quantity 0) creates nothing.
+    std::map<QString, const PostingLine *> products;
+    for (const PostingLine &line : lines)
+        if (!line.itemNo.isEmpty() && line.quantity != 0)
+            products.try_emplace(line.itemNo, &line);
+    if (products.empty())
+        return Result();
+    const int columns = 11;
+    const int rowsPerStatement = qdb::rowsPerInsert(doc.db, columns);
+    const QString oneRow = QStringLiteral("insert into item (comp, item_no, item_name, item_ps, item_p0, item_p1, "
+                                          "item_p2, item_p3, item_p4, item_pt, item_cost, item_pts, item_open) "
+                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'N', 'Y')");
+    QVariantList values;
+    int held = 0;
+    const auto write = [&]() {
+        // A product stored already, or added meanwhile by another clerk's
+        // save (on the server waited for till that commits), stays as it is.
+        Result written =
+            exec(doc.db, qdb::multiRowInsert(oneRow, held) + QStringLiteral(" on conflict (comp, item_no) do nothing"),
+                 values);
+        values.clear();
+        held = 0;
+        return written;
+    };
+    for (const auto &[itemNo, line] : products) {
+        const double price = roundFmt(priceFmt, line->listPrice.value_or(1) * usableRate);
+        values << doc.comp << itemNo << (line->name.isEmpty() ? QStringLiteral("新品") : line->name)
+               << (line->unit.isEmpty() ? QStringLiteral("件") : line->unit) << price << price << price << price
+               << price << price << price;
+        if (++held == rowsPerStatement)
+            if (Result written = write(); !written)
+                return written;
     }
-    return Result();
+    return held > 0 ? write() : Result();
 }
 
 Result keepCitedLines(const Posted &doc, const std::vector<PostingLine> &lines)

@@ -97,7 +97,9 @@ Result lockStockBalances(const Posted &doc, const std::vector<PostingLine> &line
 /// (quantity not 0) that the company lacks is added, named "新品" and
 /// counted in "件" when the line says nothing, at the line's list price
 /// (1 when none) converted by `rate` into the company's currency through
-/// `priceFmt` as every price and its cost.
+/// `priceFmt` as every price and its cost. One that another clerk's save
+/// added meanwhile is left as that save stored it (on the server once it
+/// commits), so both saves go through.
 Result addNewProducts(const Posted &doc, const std::vector<PostingLine> &lines, double rate, const QString &priceFmt);
 
 /// The lines this document cites, once its lines are in the database.

@@ -83,7 +83,14 @@ protected:
     std::unique_ptr<DocumentSession> start(const quelt::DocKind &kind, const QString &party,
                                            const std::vector<std::tuple<const char *, double, double>> &lines)
     {
-        auto s = std::make_unique<DocumentSession>(db(), kind);
+        return start(db(), kind, party, lines);
+    }
+    /// The same on `connection`.
+    std::unique_ptr<DocumentSession> start(qdb::Connection &connection, const quelt::DocKind &kind,
+                                           const QString &party,
+                                           const std::vector<std::tuple<const char *, double, double>> &lines)
+    {
+        auto s = std::make_unique<DocumentSession>(connection, kind);
         EXPECT_TRUE(s->addNew());
         s->header().fieldByName(QStringLiteral("stock_ip")).setValue(party);
         for (const auto &[item, quantity, price] : lines)
@@ -547,6 +554,92 @@ TEST_P(DocumentClerksTest, OfTwoSavesAtOnceOneIsStoredTheOtherRefused)
     EXPECT_EQ(second.message(), kChanged);
     EXPECT_EQ(storedLines(kind, stockNo).value(0), QStringLiteral("8 x 4000"));
     EXPECT_DOUBLE_EQ(storedFigures(kind, stockNo).at(0), storedNet(kind, stockNo));
+}
+
+// Two clerks save new-goods receipts of two days, each with lines of the
+// same two products not yet stored (in opposite orders), at the same moment,
+// or the second while the first's save is written and not yet committed:
+// both are saved, each product is added once, and each receipt keeps its
+// lines.
+TEST_P(DocumentClerksTest, TwoReceiptsAddingTheSameNewProductsAreBothSaved)
+{
+    const quelt::DocKind &kind = kindOf("stock_5");
+    const auto receipt = [this, &kind](qdb::Connection &connection, const char *date, const char *first,
+                                       const char *second) {
+        auto s = start(connection, kind, QStringLiteral("S001"), {{first, 2, 30}, {second, 2, 40}});
+        EXPECT_TRUE(s->typeDate(QString::fromUtf8(date)));
+        return s;
+    };
+    // Each product's rows and the lines naming it.
+    const auto stored = [this](const char *product) {
+        const QVariantList key{kComp, QString::fromUtf8(product)};
+        return std::make_pair(number("select count(*) from item where comp = ? and item_no = ?", key),
+                              number("select count(*) from stock_item where comp = ? and item_no = ?", key));
+    };
+    std::array<DocumentSession::Saved, 2> atOnce;
+    qtest::twoClerksAtOnce(*m_db, [&](qdb::Connection &mine, int clerk, const std::function<void()> &bothLoaded) {
+        auto s = clerk == 0 ? receipt(mine, "2024/05/16", "N001", "N002") : receipt(mine, "2024/05/17", "N002", "N001");
+        bothLoaded();
+        atOnce[size_t(clerk)] = s->save();
+    });
+    for (const DocumentSession::Saved &out : atOnce)
+        EXPECT_TRUE(out.result) << out.result.message().toStdString();
+    for (const char *product : {"N001", "N002"})
+        EXPECT_EQ(stored(product), std::make_pair(1.0, 2.0)) << product;
+
+    auto second = receipt(db(), "2024/05/15", "N003", "N004");
+    DocumentSession::Saved secondSaved;
+    qtest::whileAnotherHoldsWrites(
+        *m_db,
+        [&](qdb::Connection &mine) {
+            const DocumentSession::Saved out = receipt(mine, "2024/05/14", "N004", "N003")->save();
+            EXPECT_TRUE(out.result) << out.result.message().toStdString();
+        },
+        [&] { secondSaved = second->save(); });
+    EXPECT_TRUE(secondSaved.result) << secondSaved.result.message().toStdString();
+    for (const char *product : {"N003", "N004"})
+        EXPECT_EQ(stored(product), std::make_pair(1.0, 2.0)) << product;
+    EXPECT_EQ(number("select count(*) from stock_m where comp = ? and stock_type = ?", {kComp, kind.word}), 4);
+}
+
+// Three clerks save at the same moment a sale, a purchase and another sale
+// naming the same products (the last in the opposite order), warehouse and,
+// for the sales, customer, round after round (the two sales of a day taking
+// one number, one of them renumbered): every save goes through (no deadlock,
+// no refusal), and the stock balances add up to the lines.
+TEST_P(DocumentClerksTest, ThreeClerksSavingOnTheSameRecordsAtOnceAllGoThrough)
+{
+    struct Clerk {
+        const char *formName, *party;
+        std::vector<std::tuple<const char *, double, double>> lines;
+    };
+    const Clerk clerks[] = {
+        {"stock", "C001", {{"A001", 1, 50}, {"A002", 2, 20}}},
+        {"stock_3", "S001", {{"A001", 5, 12}, {"A002", 4, 8}}},
+        {"stock", "C001", {{"A002", 3, 20}, {"A001", 2, 50}}},
+    };
+    main_cost_method = QStringLiteral("2"); // the purchase writes the products' cost too
+    const int rounds = 10;
+    for (int round = 0; round < rounds; ++round) {
+        std::array<DocumentSession::Saved, std::size(clerks)> saved;
+        qtest::clerksAtOnce(*m_db, int(std::size(clerks)),
+                            [&](qdb::Connection &mine, int clerk, const std::function<void()> &allLoaded) {
+                                const Clerk &c = clerks[clerk];
+                                auto s = start(mine, kindOf(c.formName), QString::fromUtf8(c.party), c.lines);
+                                allLoaded();
+                                saved[size_t(clerk)] = s->save();
+                            });
+        for (std::size_t clerk = 0; clerk < saved.size(); ++clerk)
+            EXPECT_TRUE(saved[clerk].result)
+                << "round " << round << ", clerk " << clerk << ": " << saved[clerk].result.message().toStdString();
+    }
+    EXPECT_EQ(number("select count(*) from stock_m"), 3 * rounds);
+    const std::pair<const char *, double> onHands[] = {{"A001", (5 - 1 - 2) * rounds}, {"A002", (4 - 2 - 3) * rounds}};
+    for (const auto &[item, expected] : onHands) {
+        EXPECT_DOUBLE_EQ(onHand(item), expected) << item;
+        EXPECT_EQ(quelt::stockbalance::onHand(db(), kComp, QString::fromUtf8(item), kStore), expected) << item;
+    }
+    expectBalanced("three clerks at once");
 }
 
 TEST_P(DocumentSessionTest, ANumberTakenMeanwhileIsRenumbered)

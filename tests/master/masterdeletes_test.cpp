@@ -1,8 +1,9 @@
 // Two clerks at the delete of a product, a party and a warehouse: another
 // clerk's sale naming the record is saved while the delete's question is
-// up (the delete refused in its guard's words), or the delete goes first
-// (the sale refused in the system's words); either way no stored row names
-// a record that is gone.
+// up, or, where the window asks none, while the delete decides (the delete
+// refused in its guard's words), or the delete goes first (the sale refused
+// in the system's words); either way no stored row names a record that is
+// gone.
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -87,18 +88,22 @@ protected:
         return sale;
     }
 
-    /// The case's window on its record, with its delete clicked; `whileAsked`
-    /// runs while the question is up, then 是 is clicked (none: 是 queued).
-    void deleteInWindow(Record record, const std::function<void()> &whileAsked)
+    /// The case's window on its record, with its delete clicked and 是
+    /// clicked on its question. `theirs`, when given, is the other clerk's
+    /// write: made on its connection while the question is up, or, in the
+    /// warehouse window, which asks none, written as the delete is clicked
+    /// and committed while the delete decides (after the window's own
+    /// count, which does not see it yet).
+    void deleteInWindow(Record record, const std::function<void(qdb::Connection &other)> &theirs)
     {
         const auto ask = [&] {
-            if (!whileAsked) {
-                script->answer(QMessageBox::Yes);
-                return;
-            }
             script->onBox([&](QMessageBox &box) {
-                whileAsked();
-                QTest::mouseClick(box.button(QMessageBox::Yes), Qt::LeftButton);
+                if (theirs)
+                    theirs(*m_other);
+                // A refusal instead of the question (the other clerk's write
+                // committed before the click) is closed.
+                QAbstractButton *yes = box.button(QMessageBox::Yes);
+                QTest::mouseClick(yes ? yes : box.buttons().value(0), Qt::LeftButton);
             });
         };
         switch (record) {
@@ -117,13 +122,12 @@ protected:
             break;
         }
         case Record::Warehouse: {
-            // No question here: the other clerk's save comes just before
-            // the click, after the window read its list.
             WarehouseWindow w;
             ASSERT_TRUE(w.warehouses().locate(QStringLiteral("store_no"), {QStringLiteral("分倉")}));
-            if (whileAsked)
-                whileAsked();
-            w.toolbar()->deleteButton()->click();
+            if (theirs)
+                qtest::whileAnotherHoldsWrites(*m_db, theirs, [&] { w.toolbar()->deleteButton()->click(); });
+            else
+                w.toolbar()->deleteButton()->click();
             break;
         }
         }
@@ -137,8 +141,8 @@ TEST_P(MasterDeleteClerksTest, ASaveWhileTheQuestionIsUpRefusesTheDelete)
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
         script->clear();
-        auto sale = typeSale(c.record);
-        deleteInWindow(c.record, [&] { EXPECT_TRUE(sale->save().result.ok()); });
+        deleteInWindow(c.record,
+                       [&c](qdb::Connection &other) { EXPECT_TRUE(typeSale(other, c.record)->save().result.ok()); });
         EXPECT_EQ(lastText(), QString::fromUtf8(c.refusal));
         EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
         EXPECT_EQ(count(QString::fromUtf8(c.stored)), 1);
@@ -152,7 +156,7 @@ TEST_P(MasterDeleteClerksTest, ADeleteBeforeTheSaveRefusesTheSave)
         SCOPED_TRACE(c.name);
         script->clear();
         auto sale = typeSale(c.record);
-        deleteInWindow(c.record, [] {});
+        deleteInWindow(c.record, {});
         EXPECT_EQ(count(QString::fromUtf8(c.stored)), 0) << lastText().toStdString();
         EXPECT_EQ(sale->save().result.message(), quelt::kGoneMeanwhile);
         EXPECT_EQ(count(QString::fromUtf8(c.referrers)), 0);

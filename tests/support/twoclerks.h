@@ -1,10 +1,11 @@
 #pragma once
 
-// Two clerks on one database at the point of decision, each on a connection
-// of its own. twoClerksAtOnce: both load what they decide from, wait until
-// the other has loaded too, then save at the same moment. whileHeldOpen: the
-// second saves while the first has written and not yet committed;
-// whileAnotherHoldsWrites the same with the waiting clerk on this thread.
+// Two clerks (or more) on one database at the point of decision, each on a
+// connection of its own. twoClerksAtOnce, clerksAtOnce: all load what they
+// decide from, wait until the others have loaded too, then save at the same
+// moment. whileHeldOpen: the second saves while the first has written and
+// not yet committed; whileAnotherHoldsWrites the same with the waiting clerk
+// on this thread.
 
 #include "platform/db/connection.h"
 #include "support/testdb.h"
@@ -17,40 +18,51 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace qtest {
 
-/// One clerk's work on its own `connection` (`clerk` is 0 or 1): load,
-/// call `bothLoaded()`, save. A clerk that returns without calling it (a
-/// failed assertion) still releases the other.
-using ClerkWork = std::function<void(qdb::Connection &connection, int clerk, const std::function<void()> &bothLoaded)>;
+/// One clerk's work on its own `connection` (`clerk` counts from 0): load,
+/// call `allLoaded()`, save. A clerk that returns without calling it (a
+/// failed assertion) still releases the others.
+using ClerkWork = std::function<void(qdb::Connection &connection, int clerk, const std::function<void()> &allLoaded)>;
 
-inline void twoClerksAtOnce(const TestDatabase &database, const ClerkWork &work)
+/// `clerks` clerks, each on a thread and connection of its own: all load
+/// what they decide from, wait until every other has loaded too, then save
+/// at the same moment.
+inline void clerksAtOnce(const TestDatabase &database, int clerks, const ClerkWork &work)
 {
     std::atomic<int> loaded{0};
-    std::array<std::atomic<bool>, 2> arrived{};
-    std::array<std::thread, 2> clerks;
-    for (int clerk = 0; clerk < 2; ++clerk) {
-        clerks[clerk] = std::thread([&, clerk] {
-            const auto bothLoaded = [&, clerk] {
-                if (!arrived[clerk].exchange(true))
+    std::vector<std::atomic<bool>> arrived(static_cast<std::size_t>(clerks));
+    std::vector<std::thread> threads;
+    for (int clerk = 0; clerk < clerks; ++clerk) {
+        threads.emplace_back([&, clerk] {
+            std::atomic<bool> &mine = arrived[std::size_t(clerk)];
+            const auto allLoaded = [&] {
+                if (!mine.exchange(true))
                     ++loaded;
-                while (loaded.load() < 2)
+                while (loaded.load() < clerks)
                     std::this_thread::yield();
             };
             {
-                std::unique_ptr<qdb::Connection> mine = database.connectAgain();
-                if (mine && mine->isOpen())
-                    work(*mine, clerk, bothLoaded);
+                std::unique_ptr<qdb::Connection> connection = database.connectAgain();
+                if (connection && connection->isOpen())
+                    work(*connection, clerk, allLoaded);
                 else
                     ADD_FAILURE() << "clerk " << clerk << " has no connection";
             }
-            if (!arrived[clerk].exchange(true))
+            if (!mine.exchange(true))
                 ++loaded;
         });
     }
-    for (std::thread &clerk : clerks)
-        clerk.join();
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
+/// Two clerks at once (`clerk` 0 or 1).
+inline void twoClerksAtOnce(const TestDatabase &database, const ClerkWork &work)
+{
+    clerksAtOnce(database, 2, work);
 }
 
 /// Runs `secondPrepares` on another thread (it opens its own connection
