@@ -73,10 +73,6 @@ ReferenceHold::ReferenceHold(const qdb::Connection &connection, const QString &c
                            .arg(reference.column, reference.table, keys.sql);
         m_params << comp;
         m_params += keys.values;
-        if (!reference.condition.isEmpty()) {
-            rows += QStringLiteral(" and ") + reference.condition;
-            m_params += reference.conditionValues;
-        }
         if (!reference.named.isEmpty()) {
             rows += QStringLiteral(" and %1 not in (select n.k from (%2) n where n.k is not null)")
                         .arg(reference.column, reference.named);

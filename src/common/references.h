@@ -44,18 +44,15 @@ Result decidePartyUnreferenced(qdb::Connection &connection, const QString &comp,
 Result decideWarehouseUnreferenced(qdb::Connection &connection, const QString &comp, const QString &store);
 
 /// Master records a write refers to: the company's rows of `table` whose
-/// `column` holds one of `keys` (and that meet `condition`, with its
-/// values, when given: a party of the kind the record names). `named`, when
-/// given, selects (as `k`) the keys the writer's record names as stored: a
-/// delete already counts those, so they are neither held nor asked for.
+/// `column` holds one of `keys`. `named`, when given, selects (as `k`) the
+/// keys the writer's record names as stored: a delete already counts those,
+/// so they are neither held nor asked for.
 struct Referenced {
     QString table;
     QString column;
     QStringList keys;
     QString named = {};
     QVariantList namedValues = {};
-    QString condition = {};
-    QVariantList conditionValues = {};
 };
 
 /// The statement that holds `references` (holdReferenced()), for a write

@@ -1222,11 +1222,6 @@ Result DocumentSession::holdReferences(const posting::Posted &doc, const std::ve
     std::vector<Referenced> references{{QStringLiteral("item"), QStringLiteral("item_no"), {}},
                                        {QStringLiteral("custom"), QStringLiteral("cus_no"), {}},
                                        {QStringLiteral("store"), QStringLiteral("store_no"), {}}};
-    // A party of the document's kind, not another of the same number.
-    if (!m_kind->partyType.isEmpty()) {
-        references[1].condition = QStringLiteral("cus_type = ?");
-        references[1].conditionValues = {m_kind->partyType};
-    }
     if (lines)
         for (const posting::PostingLine &line : posted)
             references[0].keys << line.itemNo;

@@ -808,8 +808,6 @@ Result RepairOrder::holdReferences(const QString &number)
     std::vector<Referenced> references{{QStringLiteral("item"), QStringLiteral("item_no"), {}},
                                        {QStringLiteral("custom"), QStringLiteral("cus_no"), {}},
                                        {QStringLiteral("store"), QStringLiteral("store_no"), {}}};
-    // A customer, not a supplier of the same number.
-    references[1].condition = QStringLiteral("cus_type = 'C'");
     for (int row = 1; row <= m_parts.recordCount(); ++row)
         references[0].keys << m_parts.valueAt(row, QStringLiteral("item_no")).toString();
     references[1].keys << field("ser_ip");

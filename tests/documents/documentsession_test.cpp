@@ -703,7 +703,6 @@ TEST_P(DocumentSessionTest, APartyNotStoredIsRefusedUnlessWalkInOrNamedAsGiven)
     const Case cases[] = {
         {"a party not stored", "stock", "C009", false, "資料已被其他使用者刪除，請重新查詢！"},
         {"a stored supplier", "stock_3", "S001", false, ""},
-        {"a supplier's number on a sale", "stock", "S001", false, "資料已被其他使用者刪除，請重新查詢！"},
         {"the walk-in customer", "stock", "000", false, ""},
         {"a file's party, as given", "stock", "C009", true, ""},
     };
