@@ -225,10 +225,30 @@ Result copyClasses(qdb::Connection &connection, const QString &source, const QSt
 
 Result copyAccounts(qdb::Connection &connection, const QString &source, const QString &comp)
 {
-    return copyMissing(connection, QStringLiteral("acct"), QStringLiteral("acct_4"),
-                       QStringLiteral("acct_1, acct_2, acct_3, acct_4, acct_CN, acct_EN, acct_exty, acct_side, "
-                                      "acct_stop, acct_adate, acc_temp, acct_memo, acct_rep"),
-                       source, comp);
+    // The parents the source's detail accounts name are held first, so that
+    // a delete of one of ours waits for the copy and then counts the detail
+    // accounts it added; a parent already gone is copied again with them.
+    qdb::Transaction transaction(connection);
+    const auto parents =
+        readRows(connection, QStringLiteral("select distinct acct_3 from acct where comp = ? and acct_4 <> acct_3"),
+                 {source}, kReadFailure);
+    if (!parents)
+        return parents.result();
+    Referenced held{QStringLiteral("acct"), QStringLiteral("acct_4"), {}};
+    for (const QVariantList &row : *parents)
+        held.keys << row.value(0).toString();
+    if (const auto gone = holdReferenced(connection, comp, {held}); !gone)
+        return gone.result();
+    const Result copied =
+        copyMissing(connection, QStringLiteral("acct"), QStringLiteral("acct_4"),
+                    QStringLiteral("acct_1, acct_2, acct_3, acct_4, acct_CN, acct_EN, acct_exty, acct_side, "
+                                   "acct_stop, acct_adate, acc_temp, acct_memo, acct_rep"),
+                    source, comp);
+    if (!copied)
+        return copied;
+    if (!transaction.commit())
+        return Result::refused(connection.lastError());
+    return Result();
 }
 
 Expected<std::optional<ChartAccount>> readChartAccount(qdb::Connection &connection, const QString &comp,

@@ -77,7 +77,9 @@ QString codeOfNodeText(const QString &text);
 QStringList otherCompanies(qdb::Connection &connection, const QString &comp);
 /// Copies into `comp` the classes (or accounts) of `source` whose code
 /// `comp` lacks, every column kept; rows it has stay as they are. One
-/// transaction.
+/// transaction. The account copy first holds (holdReferenced()) the
+/// four-digit accounts of `comp` that the source's detail accounts name as
+/// parent, so that a delete of one waits for it and counts what it added.
 Result copyClasses(qdb::Connection &connection, const QString &source, const QString &comp);
 Result copyAccounts(qdb::Connection &connection, const QString &source, const QString &comp);
 

@@ -464,4 +464,31 @@ TEST_P(ChartWindowsTest, ACopyAddsOnlyTheMissingCodes)
     EXPECT_EQ(accounts(kOther), (QStringList{"1101 現金", "1101001 台北總店", "1201 長期投資"}));
 }
 
+// Another clerk copies the chart of 別家公司, whose detail account 1101001
+// this company lacks, and has not yet committed as the delete of 1101 (no
+// detail account here) decides: the delete waits for the copy, then counts
+// 1101001 and is refused; no detail account is left without its parent.
+TEST_P(ChartWindowsTest, ADeleteOfAParentWaitsForACopyOfItsDetailAccounts)
+{
+    if (GetParam() != qdb::Engine::PostgreSQL)
+        GTEST_SKIP() << "on SQLite the copy's transaction holds the file's write lock, so the delete waits for it";
+    qtest::Company(kOther).store(db());
+    storeSmallChart(kOther);
+    storeClass(QStringLiteral("1"), QStringLiteral("資產"));
+    storeClass(QStringLiteral("11"), QStringLiteral("流動資產"));
+    storeAccount(QStringLiteral("1101"), QStringLiteral("庫存現金"));
+
+    ChartOfAccountsWindow w;
+    ASSERT_TRUE(w.accounts().locate(QStringLiteral("acct_4"), {QStringLiteral("1101")}));
+    qtest::deleteWhileAnotherWrites(
+        *m_db, *script, w.toolbar()->deleteButton(),
+        [](qdb::Connection &other) { return quelt::copyAccounts(other, kOther, kComp); }, false);
+    EXPECT_EQ(lastText(), QStringLiteral("有子科目不可以刪除！請重新輸入！"));
+    EXPECT_EQ(accounts(), (QStringList{"1101 庫存現金", "1101001 台北總店"}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from acct d where d.comp = ? and d.acct_4 <> d.acct_3 and not "
+                                   "exists (select 1 from acct p where p.comp = d.comp and p.acct_4 = d.acct_3)"),
+                    {kComp}),
+              0);
+}
+
 QUELT_INSTANTIATE_ENGINES(ChartWindowsTest);
