@@ -273,14 +273,7 @@ Result saveAsset(qdb::Connection &connection, qdb::Dataset &assets, bool isNew)
 
 Result checkDeletable(qdb::Connection &connection, const QString &comp, const QString &number)
 {
-    for (const Referrers &guard : assetReferrers(comp, number)) {
-        const auto rows = readRows(connection, guard.countSql, guard.values, kReadFailure);
-        if (!rows)
-            return rows.result();
-        if (!rows->empty() && storedNumber(rows->front().value(0)) > 0)
-            return Result::refused(guard.refusal);
-    }
-    return {};
+    return refuseReferenced(connection, assetReferrers(comp, number));
 }
 
 Result holdDeletable(qdb::Connection &connection, const QString &comp, const QString &number)

@@ -7,23 +7,27 @@
 
 namespace quelt {
 
-Result decideUnreferenced(qdb::Connection &connection, const QString &rowSql, const QVariantList &rowValues,
-                          const std::vector<Referrers> &guards)
+Result refuseReferenced(qdb::Connection &connection, const std::vector<Referrers> &guards)
 {
-    const QString failure = QStringLiteral("資料讀取失敗");
-    const auto row = readHeldRows(connection, rowSql, rowValues, failure);
-    if (!row)
-        return row.result();
-    if (row->empty())
-        return Result::refused(kGoneMeanwhile);
     for (const Referrers &guard : guards) {
-        const auto count = readRows(connection, guard.countSql, guard.values, failure);
+        const auto count = readRows(connection, guard.countSql, guard.values, QStringLiteral("資料讀取失敗"));
         if (!count)
             return count.result();
         if (!count->empty() && storedNumber(count->front().value(0)) > 0)
             return Result::refused(guard.refusal);
     }
     return {};
+}
+
+Result decideUnreferenced(qdb::Connection &connection, const QString &rowSql, const QVariantList &rowValues,
+                          const std::vector<Referrers> &guards)
+{
+    const auto row = readHeldRows(connection, rowSql, rowValues, QStringLiteral("資料讀取失敗"));
+    if (!row)
+        return row.result();
+    if (row->empty())
+        return Result::refused(kGoneMeanwhile);
+    return refuseReferenced(connection, guards);
 }
 
 Result decideProductUnreferenced(qdb::Connection &connection, const QString &comp, const QString &product)

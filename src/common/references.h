@@ -25,6 +25,10 @@ struct Referrers {
     QString refusal;
 };
 
+/// The guards counted as they stand (before a delete's question, nothing
+/// held): refused in the first finding guard's words.
+Result refuseReferenced(qdb::Connection &connection, const std::vector<Referrers> &guards);
+
 /// Inside a delete's transaction, after its question: the record's stored
 /// row (`rowSql` with `rowValues`) held (on PostgreSQL `for update`, which
 /// waits for a writer holding it by holdReferenced() and makes a later one

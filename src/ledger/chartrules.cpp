@@ -106,10 +106,7 @@ Result checkClassCode(qdb::Connection &connection, const QString &comp, const QS
 
 Result checkAccountDeletable(qdb::Connection &connection, const QString &comp, const QString &code)
 {
-    std::vector<CountRule> rules;
-    for (const Referrers &guard : accountReferrers(comp, code))
-        rules.push_back({guard.countSql, guard.values, found, guard.refusal});
-    return applyRules(connection, rules);
+    return refuseReferenced(connection, accountReferrers(comp, code));
 }
 
 Result holdAccountDeletable(qdb::Connection &connection, const QString &comp, const QString &code)
