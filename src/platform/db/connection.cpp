@@ -892,8 +892,8 @@ std::vector<QVariantList> Connection::rowsAsText(const QString &sql, const QVari
     if (engine() == Engine::PostgreSQL && !values.isEmpty()) {
         const QString text = d->adapt(engine(), sql);
         std::vector<QVariantList> taken;
-        const std::optional<bool> done = d->onServer(text, [&](bool) {
-            return d->server.pipeline({{text, values, true}}, 0, &taken);
+        const std::optional<bool> done = d->onServer(text, [&](bool inTransaction) {
+            return d->server.run(text, values, true, inTransaction, nullptr, &taken);
         });
         if (done) {
             if (!*done)

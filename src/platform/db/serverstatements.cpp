@@ -228,7 +228,8 @@ void ServerStatements::clear(pg_result *result)
 }
 
 ServerStatements::Outcome ServerStatements::run(const QString &sql, const QVariantList &values, bool keep,
-                                                bool inTransaction, std::vector<qlonglong> *firstColumn)
+                                                bool inTransaction, std::vector<qlonglong> *firstColumn,
+                                                std::vector<QVariantList> *texts)
 {
     if (!idle() || values.isEmpty() || values.size() > 65535 || !encode(values))
         return Outcome::NotTaken;
@@ -251,7 +252,7 @@ ServerStatements::Outcome ServerStatements::run(const QString &sql, const QVaria
         result =
             m_pq->execPrepared(m_conn, name.constData(), n, m_pointers.data(), m_lengths.data(), m_formats.data(), 0);
     }
-    return finish(result, firstColumn);
+    return finish(result, firstColumn, texts);
 }
 
 QByteArray ServerStatements::keptName(const QString &sql, int values, bool *taken)
@@ -365,19 +366,8 @@ ServerStatements::Outcome ServerStatements::pipeline(const std::vector<Step> &st
                 break;
             }
             const bool rowsCame = status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE;
-            if (rowsCame && i == readAt && rows) {
-                const int count = m_pq->ntuples(result), columns = m_pq->nfields(result);
-                for (int r = 0; r < count; ++r) {
-                    QVariantList row;
-                    row.reserve(columns);
-                    for (int c = 0; c < columns; ++c)
-                        row.append(m_pq->getisnull(result, r, c)
-                                       ? QVariant()
-                                       : QVariant(QString::fromUtf8(m_pq->getvalue(result, r, c),
-                                                                    m_pq->getlength(result, r, c))));
-                    rows->push_back(std::move(row));
-                }
-            }
+            if (rowsCame && i == readAt && rows)
+                takeTexts(result, rows);
             if (status != PGRES_COMMAND_OK && !rowsCame && !failed) {
                 failed = true;
                 m_failedStep = i;
@@ -518,7 +508,22 @@ bool ServerStatements::endRead()
     return failed;
 }
 
-ServerStatements::Outcome ServerStatements::finish(pg_result *result, std::vector<qlonglong> *firstColumn)
+void ServerStatements::takeTexts(const pg_result *result, std::vector<QVariantList> *rows) const
+{
+    const int count = m_pq->ntuples(result), columns = m_pq->nfields(result);
+    for (int r = 0; r < count; ++r) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row.append(m_pq->getisnull(result, r, c)
+                           ? QVariant()
+                           : QVariant(QString::fromUtf8(m_pq->getvalue(result, r, c), m_pq->getlength(result, r, c))));
+        rows->push_back(std::move(row));
+    }
+}
+
+ServerStatements::Outcome ServerStatements::finish(pg_result *result, std::vector<qlonglong> *firstColumn,
+                                                   std::vector<QVariantList> *texts)
 {
     const ExecStatusType status = m_pq->resultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
@@ -526,6 +531,10 @@ ServerStatements::Outcome ServerStatements::finish(pg_result *result, std::vecto
         return Outcome::Failed;
     }
     m_affected = std::atoi(m_pq->cmdTuples(result));
+    if (texts) {
+        texts->clear();
+        takeTexts(result, texts);
+    }
     if (firstColumn) {
         firstColumn->clear();
         const int rows = m_pq->ntuples(result);

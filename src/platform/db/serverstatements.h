@@ -49,9 +49,10 @@ public:
     /// Runs `sql` (the engine's text with `?` placeholders) with `values`,
     /// prepared and kept by its text when `keep`. NotTaken when a value or
     /// the text is of a kind only the Qt driver sends (nothing was sent).
-    /// With `firstColumn` the rows' first column is read as integers.
+    /// With `firstColumn` the rows' first column is read as integers; with
+    /// `texts` the rows, each value as the server's text (a null as a null).
     Outcome run(const QString &sql, const QVariantList &values, bool keep, bool inTransaction,
-                std::vector<qlonglong> *firstColumn = nullptr);
+                std::vector<qlonglong> *firstColumn = nullptr, std::vector<QVariantList> *texts = nullptr);
     /// Runs a statement without values (BEGIN, COMMIT) as it stands.
     Outcome command(const QString &sql);
 
@@ -114,7 +115,8 @@ private:
     // empty when it failed (Failed) or cannot be (`*taken` false).
     QByteArray keptName(const QString &sql, int values, bool *taken);
     void freeLetGo();
-    Outcome finish(pg_result *result, std::vector<qlonglong> *firstColumn);
+    Outcome finish(pg_result *result, std::vector<qlonglong> *firstColumn, std::vector<QVariantList> *texts = nullptr);
+    void takeTexts(const pg_result *result, std::vector<QVariantList> *rows) const;
     void fail(pg_result *result);
     void clear(pg_result *result);
     bool readStatus(const pg_result *result) const;
