@@ -48,6 +48,20 @@ bool seed(qdb::Connection &db)
            && db.exec(QStringLiteral("analyze"));
 }
 
+// The seeded ledger opened on `db`; false (the benchmark skipped) when it
+// cannot be.
+bool openLedger(benchmark::State &state, bool pg, qdb::Connection &db)
+{
+    qbench::BenchTarget *target = qbench::benchTarget(state, pg, seed);
+    if (!target)
+        return false;
+    if (!db.open(target->connectionString)) {
+        state.SkipWithError("cannot open");
+        return false;
+    }
+    return true;
+}
+
 quelt::Voucher fiftyLines()
 {
     quelt::Voucher v;
@@ -68,14 +82,9 @@ quelt::Voucher fiftyLines()
 
 void saveVoucher(benchmark::State &state, bool pg)
 {
-    qbench::BenchTarget *target = qbench::benchTarget(state, pg, seed);
-    if (!target)
-        return;
     qdb::Connection db;
-    if (!db.open(target->connectionString)) {
-        state.SkipWithError("cannot open");
+    if (!openLedger(state, pg, db))
         return;
-    }
     quelt::VoucherWriter writer(db);
     for (auto _ : state) {
         quelt::Voucher v = fiftyLines();
@@ -120,14 +129,9 @@ double median(std::vector<double> values)
 
 void holdsBesideTheFloor(benchmark::State &state, bool pg)
 {
-    qbench::BenchTarget *target = qbench::benchTarget(state, pg, seed);
-    if (!target)
-        return;
     qdb::Connection db;
-    if (!db.open(target->connectionString)) {
-        state.SkipWithError("cannot open");
+    if (!openLedger(state, pg, db))
         return;
-    }
     quelt::VoucherWriter held(db), floor(db);
     floor.benchmarkFloorWithoutHolds = true;
     std::vector<double> heldSeconds, floorSeconds;

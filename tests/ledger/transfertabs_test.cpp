@@ -44,6 +44,19 @@ protected:
                  {kComp, number, remittance});
     }
 
+    /// Nothing of the settlements, vouchers and cashier stored but bank
+    /// account B1 and settlement R1 on it (storeSettlementOnB1()).
+    void startOverWithSettlementOnB1(bool remittance)
+    {
+        for (const char *table :
+             {"acct_m", "acct_check", "acct_bank", "fincm", "fincd", "cash", "cash_op", "che", "che_det", "bank"})
+            exec(QStringLiteral("delete from %1").arg(QString::fromLatin1(table)));
+        exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, finc_acc) values (?, 'B1', '臺灣銀行', "
+                            "'1103001')"),
+             {kComp});
+        storeSettlementOnB1(remittance);
+    }
+
     /// Settlement R1 of C001 paid 1200 on bank account B1: by remittance
     /// through it, or by a cheque drawn on it.
     void storeSettlementOnB1(bool remittance)
@@ -263,13 +276,7 @@ TEST_P(TransferTabsTest, ASettlementOnABankAccountDeletedMeanwhileIsRefusedAndWr
 {
     for (const PaymentOnB1 &c : kPaymentsOnB1) {
         SCOPED_TRACE(c.name);
-        for (const char *table :
-             {"acct_m", "acct_check", "acct_bank", "fincm", "fincd", "cash", "cash_op", "che", "che_det", "bank"})
-            exec(QStringLiteral("delete from %1").arg(QString::fromLatin1(table)));
-        exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, finc_acc) values (?, 'B1', '臺灣銀行', "
-                            "'1103001')"),
-             {kComp});
-        storeSettlementOnB1(c.remittance);
+        startOverWithSettlementOnB1(c.remittance);
         script->clear();
 
         // Each clerk's program on a connection of its own.
@@ -310,13 +317,7 @@ TEST_P(TransferTabsTest, AnAccountDeleteWhileASettlementsTransferIsNotCommittedI
             << "on SQLite the transfer's transaction holds the file's write lock, so no clerk decides during it";
     for (const PaymentOnB1 &c : kPaymentsOnB1) {
         SCOPED_TRACE(c.name);
-        for (const char *table :
-             {"acct_m", "acct_check", "acct_bank", "fincm", "fincd", "cash", "cash_op", "che", "che_det", "bank"})
-            exec(QStringLiteral("delete from %1").arg(QString::fromLatin1(table)));
-        exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, finc_acc) values (?, 'B1', '臺灣銀行', "
-                            "'1103001')"),
-             {kComp});
-        storeSettlementOnB1(c.remittance);
+        startOverWithSettlementOnB1(c.remittance);
         script->clear();
         BankAccountWindow accounts;
         ASSERT_TRUE(accounts.banks().locate(QStringLiteral("bank_no"), {QStringLiteral("B1")}));

@@ -20,28 +20,15 @@
 #include "masterfixture.h"
 #include "support/builders.h"
 #include "support/login.h"
+#include "support/masterdeletecases.h"
 #include "support/twoclerks.h"
 
 namespace {
 
-enum class Record { Product, Party, Warehouse };
+using Record = qtest::MasterRecord;
 
-struct Case {
-    const char *name;
-    Record record;
-    const char *refusal;   // the delete's guard
-    const char *stored;    // counts the record's row
-    const char *referrers; // counts the rows that name it
-};
-
-const Case kCases[] = {
-    {"product", Record::Product, "已有單據不可刪除!", "select count(*) from item where item_no = 'P1'",
-     "select count(*) from stock_item where item_no = 'P1'"},
-    {"party", Record::Party, "已有交易不可刪除!", "select count(*) from custom where cus_no = 'C1'",
-     "select count(*) from stock_m where stock_ip = 'C1'"},
-    {"warehouse", Record::Warehouse, "已有單據不可刪除!", "select count(*) from store where store_no = '分倉'",
-     "select count(*) from stock_m where stock_store = '分倉'"},
-};
+using Case = qtest::MasterDeleteCase;
+const auto &kCases = qtest::kMasterDeleteCases;
 
 } // namespace
 
@@ -130,6 +117,8 @@ protected:
                 w.toolbar()->deleteButton()->click();
             break;
         }
+        case Record::None:
+            break;
         }
     }
 

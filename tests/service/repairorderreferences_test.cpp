@@ -26,6 +26,7 @@
 #include "service/repairorderwindow.h"
 #include "service/repairtesting.h"
 #include "shell/recordtoolbar.h"
+#include "support/masterdeletecases.h"
 #include "support/pickerinput.h"
 #include "support/secondclerk.h"
 #include "support/sessiontest.h"
@@ -41,25 +42,10 @@ namespace {
 
 const QString kComp = QStringLiteral("測試公司");
 
-// The record deleted; None: the order names none of them.
-enum class Record { None, Product, Customer, Warehouse };
+using Record = qtest::MasterRecord;
 
-struct Case {
-    const char *name;
-    Record record;
-    const char *refusal;   // the delete's guard
-    const char *stored;    // counts the record's row
-    const char *referrers; // counts the rows that name it
-};
-
-const Case kCases[] = {
-    {"product", Record::Product, "已有單據不可刪除!", "select count(*) from item where item_no = 'P1'",
-     "select count(*) from stock_item where item_no = 'P1'"},
-    {"customer", Record::Customer, "已有交易不可刪除!", "select count(*) from custom where cus_no = 'C1'",
-     "select count(*) from stock_m where stock_ip = 'C1'"},
-    {"warehouse", Record::Warehouse, "已有單據不可刪除!", "select count(*) from store where store_no = '分倉'",
-     "select count(*) from stock_m where stock_store = '分倉'"},
-};
+using Case = qtest::MasterDeleteCase;
+const auto &kCases = qtest::kMasterDeleteCases;
 
 // What the order names: the case's record, else P0, C0 and 總倉.
 QString partOf(Record record)
@@ -69,7 +55,7 @@ QString partOf(Record record)
 
 QString customerOf(Record record)
 {
-    return record == Record::Customer ? QStringLiteral("C1") : QStringLiteral("C0");
+    return record == Record::Party ? QStringLiteral("C1") : QStringLiteral("C0");
 }
 
 QString warehouseOf(Record record)
@@ -153,7 +139,7 @@ protected:
             w.toolbar()->deleteButton()->click();
             break;
         }
-        case Record::Customer: {
+        case Record::Party: {
             PartyWindow w(quelt::PartyKind::Customer);
             ASSERT_TRUE(w.parties().locate(QStringLiteral("cus_no"), {QStringLiteral("C1")}));
             script->answer(QMessageBox::Yes);
@@ -183,7 +169,7 @@ protected:
             return connection.exec(QStringLiteral("delete from item where comp = ? and item_no = 'P1'"), {kComp})
                        ? quelt::Result()
                        : quelt::Result::refused(connection.lastError());
-        case Record::Customer:
+        case Record::Party:
             if (quelt::Result unused =
                     quelt::decidePartyUnreferenced(connection, kComp, QStringLiteral("C1"), QStringLiteral("C"));
                 !unused)
@@ -268,7 +254,7 @@ TEST_P(RepairOrderReferencesTest, ADeleteBeforeTheSaveRefusesTheSaveAndKeepsTheT
 TEST_P(RepairOrderReferencesTest, AStoredOrderTakingARecordDeletedMeanwhileIsRefusedAndKeepsTheTyping)
 {
     for (const Case &c : kCases) {
-        if (c.record == Record::Customer)
+        if (c.record == Record::Party)
             continue; // a stored order keeps its customer
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(storeRecords());
