@@ -236,7 +236,7 @@ Result copyAccounts(qdb::Connection &connection, const QString &source, const QS
         held.keys << row.value(0).toString();
     if (const auto gone = holdReferenced(connection, comp, {held}); !gone)
         return gone.result();
-    const Result copied =
+    Result copied =
         copyMissing(connection, QStringLiteral("acct"), QStringLiteral("acct_4"),
                     QStringLiteral("acct_1, acct_2, acct_3, acct_4, acct_CN, acct_EN, acct_exty, acct_side, "
                                    "acct_stop, acct_adate, acc_temp, acct_memo, acct_rep"),
