@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace quelt {
 
 Result refuseReferenced(qdb::Connection &connection, const std::vector<Referrers> &guards)
@@ -120,10 +122,34 @@ Expected<std::vector<QStringList>> ReferenceHold::run(qdb::Connection &connectio
     return missing(found);
 }
 
+Expected<std::vector<QStringList>> ReferenceHold::runWith(qdb::Connection &connection, const QString &write,
+                                                          const QVariantList &writeValues) const
+{
+    if (m_sql.isEmpty() || connection.engine() != qdb::Engine::PostgreSQL) {
+        auto missing = run(connection);
+        if (missing && !connection.exec(write, writeValues))
+            return Result::refused(connection.lastError());
+        return missing;
+    }
+    bool ok = false;
+    const std::vector<QVariantList> found = connection.rowsAsText(
+        QStringLiteral("with written as (") + write + QStringLiteral(") ") + m_sql, writeValues + m_params, &ok);
+    if (!ok)
+        return Result::refused(connection.lastError());
+    return missing(found);
+}
+
 Expected<std::vector<QStringList>> holdReferenced(qdb::Connection &connection, const QString &comp,
                                                   const std::vector<Referenced> &references)
 {
     return ReferenceHold(connection, comp, references).run(connection);
+}
+
+Result refuseGone(const std::vector<QStringList> &missing)
+{
+    const bool found =
+        std::all_of(missing.begin(), missing.end(), [](const QStringList &keys) { return keys.isEmpty(); });
+    return found ? Result() : Result::refused(kGoneMeanwhile);
 }
 
 } // namespace quelt

@@ -74,6 +74,14 @@ public:
     std::vector<QStringList> missing(const std::vector<QVariantList> &rows) const;
     /// The statement run on its own (holdReferenced()): the keys missing.
     Expected<std::vector<QStringList>> run(qdb::Connection &connection) const;
+    /// `write` (a statement with `writeValues`) and the hold: on the server
+    /// in one statement, the write a data-modifying part of it run to its
+    /// end whatever the hold finds, so that the hold costs no round trip of
+    /// its own; elsewhere the hold, then the write. The keys missing (a
+    /// refusal then rolls the write back with the rest of the transaction);
+    /// refused in the engine's words when the write fails.
+    Expected<std::vector<QStringList>> runWith(qdb::Connection &connection, const QString &write,
+                                               const QVariantList &writeValues) const;
 
 private:
     std::vector<Referenced> m_references;
@@ -88,5 +96,9 @@ private:
 /// found in no row, for each reference in its order.
 Expected<std::vector<QStringList>> holdReferenced(qdb::Connection &connection, const QString &comp,
                                                   const std::vector<Referenced> &references);
+
+/// kGoneMeanwhile when a hold found a key missing (`missing`, as
+/// holdReferenced() gives it), else nothing.
+Result refuseGone(const std::vector<QStringList> &missing);
 
 } // namespace quelt

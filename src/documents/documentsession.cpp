@@ -1272,9 +1272,7 @@ Result DocumentSession::holdReferences(const posting::Posted &doc, const std::ve
         missing[1].clear();
         missing[2].clear();
     }
-    const bool found =
-        std::all_of(missing.begin(), missing.end(), [](const QStringList &keys) { return keys.isEmpty(); });
-    return found ? Result() : Result::refused(kGoneMeanwhile);
+    return refuseGone(missing);
 }
 
 void DocumentSession::keepComponents(const QString &itemNo, std::vector<KeptComponent> rows)

@@ -94,29 +94,22 @@ ReferenceHold VoucherWriter::accountsHold(const Voucher &voucher) const
     return ReferenceHold(m_connection, voucher.comp, {{QStringLiteral("acct"), QStringLiteral("acct_4"), accounts}});
 }
 
-Result VoucherWriter::refuseMissingAccounts(const Voucher &voucher, const QStringList &missing)
+Result VoucherWriter::refuseMissingAccounts(const Voucher &voucher, const std::vector<QStringList> &missing)
 {
+    if (missing.empty())
+        return Result();
     for (const VoucherLine &line : voucher.lines)
-        if (line.fromChart && missing.contains(line.account))
+        if (line.fromChart && missing.front().contains(line.account))
             return Result::refused(QStringLiteral("無此會計科目，請重新輸入！"));
     return Result();
 }
 
 Result VoucherWriter::writeLines(Voucher &voucher)
 {
-    // The lines' accounts held against their delete. On the server the hold
-    // rides in the statement that writes the first lines (the insert runs to
-    // its end as part of it), so that it costs no round trip of its own; a
-    // refusal rolls the lines back with the rest of the save.
+    // The lines' accounts held against their delete, with the first lines'
+    // insert (on the server in its statement, at no round trip of its own);
+    // a refusal rolls the lines back with the rest of the save.
     const ReferenceHold hold = benchmarkFloorWithoutHolds ? ReferenceHold() : accountsHold(voucher);
-    const bool riding = !hold.sql().isEmpty() && m_connection.engine() == qdb::Engine::PostgreSQL;
-    if (!riding) {
-        const auto missing = hold.run(m_connection);
-        if (!missing)
-            return missing.result();
-        if (Result found = refuseMissingAccounts(voucher, missing->empty() ? QStringList() : missing->front()); !found)
-            return found;
-    }
     int highest = 0;
     for (const VoucherLine &line : voucher.lines)
         highest = std::max(highest, line.sn);
@@ -148,14 +141,11 @@ Result VoucherWriter::writeLines(Voucher &voucher)
                            "find_dep, find_obj1, find_obj, find_orgn, find_cur, find_num, find_for) "
                            "values ")
             + rows.join(QStringLiteral(", "));
-        if (riding && first == 0) {
-            bool ok = false;
-            const std::vector<QVariantList> held = m_connection.rowsAsText(QStringLiteral("with written as (") + insert
-                                                                               + QStringLiteral(") ") + hold.sql(),
-                                                                           values + hold.params(), &ok);
-            if (!ok)
-                return Result::refused(m_connection.lastError());
-            if (Result found = refuseMissingAccounts(voucher, hold.missing(held).front()); !found)
+        if (first == 0) {
+            const auto missing = hold.runWith(m_connection, insert, values);
+            if (!missing)
+                return missing.result();
+            if (Result found = refuseMissingAccounts(voucher, *missing); !found)
                 return found;
         } else if (!m_connection.exec(insert, values, qdb::Prepare::Reuse)) {
             return Result::refused(m_connection.lastError());

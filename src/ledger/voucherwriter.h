@@ -236,8 +236,9 @@ private:
     /// transaction ends (an account's delete waits for it, then sees the
     /// lines).
     ReferenceHold accountsHold(const Voucher &voucher) const;
-    /// Refused for an account of a line `fromChart` among `missing`.
-    static Result refuseMissingAccounts(const Voucher &voucher, const QStringList &missing);
+    /// Refused for an account of a line `fromChart` the hold found missing
+    /// (`missing`, as ReferenceHold gives it).
+    static Result refuseMissingAccounts(const Voucher &voucher, const std::vector<QStringList> &missing);
     Result writeHeader(const Voucher &voucher, bool stored);
     /// The stored header of `number` held till the transaction ends, and
     /// `shown` decided on it; `stored` tells whether there is one.

@@ -60,15 +60,9 @@ Result checkDeletable(qdb::Connection &db, const QString &comp, const QString &n
 
 Result holdAccounts(qdb::Connection &db, const QString &comp, const QStringList &numbers)
 {
-    QStringList named;
-    for (const QString &number : numbers)
-        if (!number.isEmpty() && !named.contains(number))
-            named << number;
     const Expected<std::vector<QStringList>> missing =
-        holdReferenced(db, comp, {{QStringLiteral("bank"), QStringLiteral("bank_no"), named}});
-    if (!missing)
-        return missing.result();
-    return missing->front().isEmpty() ? Result() : Result::refused(kGoneMeanwhile);
+        holdReferenced(db, comp, {{QStringLiteral("bank"), QStringLiteral("bank_no"), numbers}});
+    return missing ? refuseGone(*missing) : missing.result();
 }
 
 } // namespace quelt::bank

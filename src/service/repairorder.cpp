@@ -12,8 +12,6 @@
 #include "service/repaircatalogue.h"
 #include "service/repairreads.h"
 
-#include <algorithm>
-
 namespace quelt::repair {
 
 namespace {
@@ -824,9 +822,7 @@ Result RepairOrder::holdReferences(const QString &number)
     if (!missing)
         return missing.result();
     (*missing)[1].removeAll(kWalkInNumber);
-    const bool found =
-        std::all_of(missing->begin(), missing->end(), [](const QStringList &keys) { return keys.isEmpty(); });
-    return found ? Result() : Result::refused(kGoneMeanwhile);
+    return refuseGone(*missing);
 }
 
 // A settlement may have paid the order's receivable since it was opened:
