@@ -245,7 +245,10 @@ bool stepLineGrid(qui::DBGrid *grid, qdb::Dataset &lines, const std::function<vo
     const QString column = grid->gridColumn(at).fieldName;
     if (lines.isEditing())
         lines.post();
-    if (column == QLatin1String("item_q") || column == QLatin1String("item_p") || column == QLatin1String("item_dis"))
+    // The columns whose typing changes the line's amount (a typed list
+    // price is the unit price too, where the window takes it).
+    if (column == QLatin1String("item_q") || column == QLatin1String("item_p") || column == QLatin1String("item_p0")
+        || column == QLatin1String("item_dis"))
         totals();
     // The totals walk the lines: back to the cell the key was pressed in.
     grid->setSelectedColumn(at);

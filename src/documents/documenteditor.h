@@ -95,7 +95,7 @@ void toggleColourSizeColumns(qui::DBGrid *grid);
 /// sizes (`item_type2`) of `itemNo` in the company; empty without a product.
 void loadColourSizeLists(qui::DBGrid *grid, const QString &itemNo);
 /// Enter in a line grid: posts the line, totals (`totals`) after quantity,
-/// price or discount, and steps to the next column; true when that is the
+/// price, list price or discount, and steps to the next column; true when that is the
 /// product name, where the next line starts.
 bool stepLineGrid(qui::DBGrid *grid, qdb::Dataset &lines, const std::function<void()> &totals);
 

@@ -227,9 +227,10 @@ public:
         /// Lines keep the `stock_sn` the writer gave them (numbers with
         /// gaps); those without one are numbered by position.
         bool keepLineNumbers = false;
-        /// The products, party and warehouse are named as the writer's
-        /// source gives them, listed or not (a file's products): held against
-        /// their delete, one not found is no refusal.
+        /// The products, party and warehouse are named as an import's file
+        /// gives them, listed or not: held against their delete, one not
+        /// found is no refusal. Writers taking them from the company's own
+        /// rows (a conversion) leave it off: one deleted since is refused.
         bool namesAsGiven = false;
     };
     WriterOptions writerOptions;

@@ -202,7 +202,6 @@ ConversionOutcome convertPurchaseList(qdb::Connection &connection, const Purchas
     DocumentSession session(connection, *findDocKind(kPurchase));
     session.writerOptions.totalsAsGiven = true;
     session.writerOptions.readBack = false;
-    session.writerOptions.namesAsGiven = true;
     session.newHeaderDefaults = [&purchaseDate](qdb::Dataset &header) {
         setFields(header, {{"stock_date", purchaseDate}, {"stock_acctmon", purchaseDate.left(7)}});
     };

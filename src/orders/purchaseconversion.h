@@ -11,7 +11,10 @@
 // fixed order (supplier, currency, then the rows as listed), each one
 // (header, lines, stamps on the customer order, list updates) saved through
 // a document session in one transaction that takes its number under the
-// numbering lock; the totals are the list's (tax at the fixed 5 %).
+// numbering lock; the totals are the list's (tax at the fixed 5 %). The
+// products and the supplier are the company's rows the list was made from,
+// held as an editor's save holds them: one deleted since refuses its
+// purchase order ("資料已被其他使用者刪除，請重新查詢！"), nothing of it written.
 
 #include "common/result.h"
 #include "platform/db/connection.h"
