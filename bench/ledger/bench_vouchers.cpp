@@ -111,7 +111,7 @@ quelt::Voucher twentyLines(int accounts, int from)
         quelt::VoucherLine line;
         line.account = QStringLiteral("5101%1").arg((from + i % accounts) % kChartAccounts, 3, 10, QLatin1Char('0'));
         line.accountName = QStringLiteral("科目");
-        line.fromChart = true;
+        line.accountFrom = quelt::VoucherLine::Account::Typed;
         (i % 2 == 0 ? line.debit : line.credit) = 100;
         (i % 2 == 0 ? line.localDebit : line.localCredit) = 100;
         v.lines.push_back(line);

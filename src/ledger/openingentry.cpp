@@ -50,7 +50,7 @@ Result saveOpening(qdb::Connection &db, Voucher &voucher, const ShownVoucher &sh
     // Each line's account was loaded from the chart or checked as typed: one
     // deleted since refuses the save, as a typed voucher line does.
     for (VoucherLine &line : voucher.lines)
-        line.fromChart = true;
+        line.accountFrom = VoucherLine::Account::Typed;
     return VoucherSession(db, voucher.comp).replaceVoucher(voucher, shown);
 }
 

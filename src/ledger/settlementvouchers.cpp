@@ -1,8 +1,8 @@
 #include "ledger/settlementvouchers.h"
 
 #include "common/dbread.h"
+#include "common/references.h"
 #include "platform/sys/clock.h"
-#include "receivables/bankrules.h"
 
 #include <QSet>
 
@@ -29,6 +29,13 @@ const char *ruleColumn(const QString &code)
         if (code == QLatin1String(ruleCode))
             return column;
     return nullptr;
+}
+
+// A settlement naming a bank that is no bank account of the company: named
+// and skipped, nothing of it written.
+Result unknownBank(const QString &what)
+{
+    return Result::refused(what + QStringLiteral(": 無此銀行！請重新輸入銀行！"));
 }
 
 struct ChequeToRegister {
@@ -75,16 +82,22 @@ Result SettlementRows::write(qdb::Connection &db, const QString &voucherNumber) 
             toRegister.push_back(&cheque);
         }
     }
-    // The bank accounts the cheques and remittances name, held against
-    // their delete before anything is written: one deleted meanwhile
-    // refuses the record, and a delete deciding meanwhile waits for it and
-    // then counts its rows.
+    // The company's bank accounts the rows name (a payment's cheques are
+    // drawn on one, a received cheque on its drawer's bank, which is none),
+    // held against their delete before anything is written: one deleted
+    // meanwhile refuses the record, and a delete deciding meanwhile waits
+    // for it and then counts its rows.
     QStringList banks;
-    for (const ChequeToRegister *cheque : toRegister)
-        banks << cheque->bankId;
+    if (payable)
+        for (const ChequeToRegister *cheque : toRegister)
+            banks << cheque->bankId;
     for (const Remittance &remittance : remittances)
         banks << remittance.bank;
-    if (Result held = bank::holdAccounts(db, comp, banks); !held)
+    const Expected<std::vector<QStringList>> missing =
+        holdReferenced(db, comp, {{QStringLiteral("bank"), QStringLiteral("bank_no"), banks}});
+    if (!missing)
+        return missing.result();
+    if (Result held = refuseGone(*missing); !held)
         return held;
     if (cash != 0
         && !db.scalar(QStringLiteral("select 1 from cash where comp = ? and cash_no = ?"), {comp, number}).isValid()) {
@@ -202,10 +215,13 @@ Expected<TransferVoucher> SettlementFamily::voucherFor(const qdb::Dataset &settl
 
     const QString lineMemo = rows->date + QLatin1Char(' ') + rows->type + QStringLiteral("沖帳  ");
     const QVariantList key{m_comp, rows->number, rows->type};
+    // With each cheque and remittance, whether its bank is one of the
+    // company's bank accounts.
     const auto cheques = readRows(m_connection,
-                                  QStringLiteral("select acct_checkno, acct_checknum, acct_checkdate, ch_nbid, "
-                                                 "ch_nbname, ch_nbacc from acct_check where comp = ? and acct_no = ? "
-                                                 "and acct_type = ? order by qrowid"),
+                                  QStringLiteral("select c.acct_checkno, c.acct_checknum, c.acct_checkdate, c.ch_nbid, "
+                                                 "c.ch_nbname, c.ch_nbacc, k.bank_no from acct_check c left join bank k "
+                                                 "on k.comp = c.comp and k.bank_no = c.ch_nbid where c.comp = ? "
+                                                 "and c.acct_no = ? and c.acct_type = ? order by c.qrowid"),
                                   key, QStringLiteral("支票讀取失敗"));
     if (!cheques)
         return cheques.result();
@@ -214,6 +230,10 @@ Expected<TransferVoucher> SettlementFamily::voucherFor(const qdb::Dataset &settl
         const double local = transferLocalAmount(amount, rows->rateText);
         if (local == 0)
             continue;
+        // A payment's cheque is drawn on a bank account of the company.
+        if (m_payable && !cheque.value(3).toString().isEmpty() && cheque.value(6).isNull())
+            return unknownBank(QStringLiteral("票據 %1 的銀行 %2").arg(cheque.value(0).toString(),
+                                                                       cheque.value(3).toString()));
         Expected<VoucherLine> charted = chartedRuleLine(chequeRule, amount, local);
         if (!charted)
             return charted.result();
@@ -224,9 +244,10 @@ Expected<TransferVoucher> SettlementFamily::voucherFor(const qdb::Dataset &settl
     }
 
     const auto remittances = readRows(m_connection,
-                                      QStringLiteral("select acct_bankno, acct_banknum, acct_acctno, acct_cn, acct_4 "
-                                                     "from acct_bank b left join acct a on a.comp = b.comp "
-                                                     "and a.acct_4 = b.acct_acctno where b.comp = ? and b.acct_no = ? "
+                                      QStringLiteral("select acct_bankno, acct_banknum, acct_acctno, acct_cn, acct_4, "
+                                                     "k.bank_no from acct_bank b left join acct a on a.comp = b.comp "
+                                                     "and a.acct_4 = b.acct_acctno left join bank k on k.comp = b.comp "
+                                                     "and k.bank_no = b.acct_bankno where b.comp = ? and b.acct_no = ? "
                                                      "and b.acct_type = ? order by b.qrowid"),
                                       key, QStringLiteral("匯款讀取失敗"));
     if (!remittances)
@@ -236,6 +257,9 @@ Expected<TransferVoucher> SettlementFamily::voucherFor(const qdb::Dataset &settl
         const double local = transferLocalAmount(amount, rows->rateText);
         if (local == 0)
             continue;
+        // A bank movement is written only on a bank account of the company.
+        if (remittance.value(5).isNull())
+            return unknownBank(QStringLiteral("匯款銀行 %1").arg(remittance.value(0).toString()).trimmed());
         // A ledger account not in the chart gives no line; the bank
         // movement is written all the same.
         if (!remittance.value(4).isNull()) {

@@ -18,11 +18,16 @@
 // registration line; each remittance a `cash_op` row "匯款" numbered the
 // same way, signed by the side. Clearing the voucher number removes those
 // "匯款" rows again, so a second transfer does not double the bank
-// movements; the petty cash and the cheques stay. The bank accounts those
-// cheques and remittances name are held against their delete before any of
-// them is written (bank::holdAccounts): a settlement naming one deleted
-// meanwhile fails whole ("資料已被其他使用者刪除，請重新查詢！") and the run
-// stops there; a delete deciding meanwhile waits and then counts them.
+// movements; the petty cash and the cheques stay. A received cheque's bank
+// (`ch_nbid`) is its drawer's, written as given; a payment's cheques are
+// drawn on the company's bank accounts, and the remittances go through them.
+// A settlement whose remittance or payment cheque names a bank that is no
+// bank account of the company as it is read is named and skipped
+// ("匯款銀行 X9: 無此銀行！請重新輸入銀行！"). Those accounts are held
+// against their delete before any row naming them is written: a settlement
+// naming one deleted meanwhile fails whole
+// ("資料已被其他使用者刪除，請重新查詢！") and the run stops there; a delete
+// deciding meanwhile waits and then counts them.
 
 #include "ledger/vouchertransfer.h"
 

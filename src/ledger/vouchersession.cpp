@@ -153,7 +153,7 @@ Result VoucherSession::save(Voucher &voucher, bool *renumbered)
     if (Result prepared = prepareEnteredVoucher(voucher); !prepared)
         return prepared;
     for (VoucherLine &line : voucher.lines)
-        line.fromChart = true; // checked as it was typed
+        line.accountFrom = VoucherLine::Account::Typed; // checked as it was typed
     return isNew() ? addVoucher(voucher, renumbered) : replaceVoucher(voucher, ShownVoucher::inEntry(&m_shown));
 }
 

@@ -217,9 +217,7 @@ Expected<VoucherLine> TransferFamilyBase::chartedRuleLine(const TransferRule &ru
     if (!rule.account.isEmpty() && !m_accounts.contains(rule.account))
         return Result::refused(QStringLiteral("轉入設定 %1 代號 %2 的科目 %3: 無此會計科目，請重新輸入！")
                                    .arg(m_ruleKind, rule.code, rule.account));
-    VoucherLine line = ruleLine(rule, amount, local);
-    line.fromChart = !rule.account.isEmpty();
-    return line;
+    return ruleLine(rule, amount, local);
 }
 
 bool TransferFamilyBase::hasRule(const QString &code) const

@@ -98,9 +98,14 @@ Result VoucherWriter::refuseMissingAccounts(const Voucher &voucher, const std::v
 {
     if (missing.empty())
         return Result();
-    for (const VoucherLine &line : voucher.lines)
-        if (line.fromChart && missing.front().contains(line.account))
-            return Result::refused(QStringLiteral("無此會計科目，請重新輸入！"));
+    const QString refusal = QStringLiteral("無此會計科目，請重新輸入！");
+    for (const VoucherLine &line : voucher.lines) {
+        if (line.accountFrom == VoucherLine::Account::AsSettingsName || !missing.front().contains(line.account))
+            continue;
+        if (line.accountFrom == VoucherLine::Account::Typed)
+            return Result::refused(refusal);
+        return Result::refused(QStringLiteral("科目 %1: ").arg(line.account) + refusal);
+    }
     return Result();
 }
 

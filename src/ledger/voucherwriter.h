@@ -71,10 +71,20 @@ struct VoucherLine {
     QString partyKind;      ///< find_obj1: "客戶", "廠商" or empty
     QString party;          ///< find_obj
     QString origin;         ///< find_orgn
-    /// The account was taken from the company's chart (checked as typed, a
-    /// transfer rule's found in it): gone from the chart when the line is
-    /// written, the write is refused.
-    bool fromChart = false;
+    /// Where the account comes from, which decides what the write does when
+    /// the chart no longer has it as the line is written.
+    enum class Account {
+        /// The chart's (a transfer rule's, a bank's or a setting's ledger
+        /// account, an adjusting entry's): refused, naming the account.
+        Charted,
+        /// Typed by the clerk and checked as typed (voucher entry, the
+        /// opening entry): refused in the entry's words.
+        Typed,
+        /// As the writer's settings name it, which the chart need not hold
+        /// (the year-end closing, a depreciation run): written as it is.
+        AsSettingsName,
+    };
+    Account accountFrom = Account::Charted;
 };
 
 struct Voucher {
@@ -236,8 +246,9 @@ private:
     /// transaction ends (an account's delete waits for it, then sees the
     /// lines).
     ReferenceHold accountsHold(const Voucher &voucher) const;
-    /// Refused for an account of a line `fromChart` the hold found missing
-    /// (`missing`, as ReferenceHold gives it).
+    /// Refused for the first line whose account the hold found missing
+    /// (`missing`, as ReferenceHold gives it), unless the line books on an
+    /// account as its settings name it.
     static Result refuseMissingAccounts(const Voucher &voucher, const std::vector<QStringList> &missing);
     Result writeHeader(const Voucher &voucher, bool stored);
     /// The stored header of `number` held till the transaction ends, and

@@ -7,7 +7,9 @@
 
 #include "common/globals.h"
 #include "ledger/adjustingentrytransfer.h"
+#include "ledger/chartrules.h"
 #include "ledger/standardentries.h"
+#include "support/twoclerks.h"
 
 namespace {
 
@@ -164,6 +166,42 @@ TEST_P(AdjustingTransferTest, ARefusedRowIsRolledBackAndNamed)
     EXPECT_TRUE(done.message().startsWith(S("調整 A1 2024/05/11 拋轉失敗"))) << done.message().toStdString();
     EXPECT_EQ(voucherRows(), (QStringList{QStringLiteral("F240510001"), QStringLiteral("F240512001")}));
     EXPECT_EQ(scheduleRows(QStringLiteral("A1"))[1], S("2024/05/11|100|NT$|"));
+}
+
+// An account of an entry's line deleted in 會計科目 (which counts no entry
+// line) after the entry was made, before the transfer or, on PostgreSQL,
+// not yet committed as the transfer writes: the row is refused naming the
+// account, and no voucher line is left on an account that is gone.
+TEST_P(AdjustingTransferTest, AnAccountDeletedAfterTheEntryWasMadeIsNeverBooked)
+{
+    // The delete through the rules of 會計科目, on a connection of its own.
+    const auto deleteOn = [](qdb::Connection &other) {
+        const quelt::Result decided = quelt::holdAccountDeletable(other, kComp, QStringLiteral("1101001"));
+        EXPECT_TRUE(decided) << decided.message().toStdString();
+        EXPECT_TRUE(other.exec(QStringLiteral("delete from acct where comp = ? and acct_4 = '1101001'"), {kComp}))
+            << other.lastError().toStdString();
+    };
+    storeEntry(S("調整"), QStringLiteral("A1"), S("房租"), {{"6101", "借", 100}, {"1101001", "貸", 100}});
+    storeScheduleRow(QStringLiteral("A1"), QStringLiteral("2024/05/10"), 1000);
+    for (const bool meanwhile : {true, false}) {
+        SCOPED_TRACE(meanwhile ? "the delete not yet committed" : "deleted before");
+        if (meanwhile && GetParam() != qdb::Engine::PostgreSQL)
+            continue; // SQLite's transaction holds the file: no clerk decides during another's
+        quelt::TransferOutcome done;
+        if (meanwhile) {
+            qtest::whileAnotherHoldsWrites(*m_db, deleteOn, [&] { done = runAdjusting(); });
+        } else {
+            // (Already deleted by the case before, where it ran.)
+            if (count(QStringLiteral("select count(*) from acct where comp = ? and acct_4 = '1101001'"), {kComp}) == 1)
+                deleteOn(*m_db->connectAgain());
+            done = runAdjusting();
+        }
+        EXPECT_FALSE(done.result.ok());
+        EXPECT_EQ(done.message(), S("調整 A1 2024/05/10 拋轉失敗，此筆未拋轉:\n科目 1101001: 無此會計科目，請重新輸入！"));
+        EXPECT_TRUE(voucherRows().isEmpty());
+        EXPECT_EQ(count(QStringLiteral("select count(*) from fincd")), 0);
+        EXPECT_EQ(scheduleRows(QStringLiteral("A1")), QStringList{S("2024/05/10|1000|NT$|")});
+    }
 }
 
 QUELT_INSTANTIATE_ENGINES(AdjustingTransferTest);

@@ -340,7 +340,7 @@ quelt::Result bookOn1102(qdb::Connection &other)
         l.account = QString::fromLatin1(account);
         l.debit = l.localDebit = debit;
         l.credit = l.localCredit = 100 - debit;
-        l.fromChart = true;
+        l.accountFrom = quelt::VoucherLine::Account::Typed;
         v.lines.push_back(l);
     }
     v.computeTotals();

@@ -5,6 +5,7 @@
 
 #include "common/globals.h"
 #include "ledger/bankvouchers.h"
+#include "ledger/chartrules.h"
 #include "ledger/chequevouchers.h"
 #include "ledger/depositvouchers.h"
 
@@ -307,6 +308,27 @@ TEST_P(FixedLineVoucherTest, AWrongAccountStopsTheRunBeforeAnythingIsWritten)
                 count(QStringLiteral("select count(*) from %1 where finc_no <> ''").arg(QString::fromLatin1(table))),
                 0);
     }
+}
+
+// The ledger account of bank account B1 deleted in 會計科目 (which counts no
+// bank) before the transfer: the movement is refused naming the account and
+// nothing of it is written.
+TEST_P(FixedLineVoucherTest, ABanksLedgerAccountGoneFromTheChartIsNeverBooked)
+{
+    storeMovement(S("存款作業"), QStringLiteral("S240517001"), QStringLiteral("B1"), 10000, 10000);
+    const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+    const quelt::Result decided = quelt::holdAccountDeletable(*other, kComp, QStringLiteral("1103001"));
+    ASSERT_TRUE(decided) << decided.message().toStdString();
+    ASSERT_TRUE(other->exec(QStringLiteral("delete from acct where comp = ? and acct_4 = '1103001'"), {kComp}));
+
+    quelt::BankOperationFamily family(db(), kComp);
+    const quelt::TransferOutcome done = transferThrough(family, S("存款作業"));
+    EXPECT_FALSE(done.result.ok());
+    EXPECT_TRUE(done.message().endsWith(S("拋轉失敗，此筆未拋轉:\n科目 1103001: 無此會計科目，請重新輸入！")))
+        << done.message().toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fincm")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fincd")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from cash_op where finc_no <> ''")), 0);
 }
 
 QUELT_INSTANTIATE_ENGINES(FixedLineVoucherTest);

@@ -4,7 +4,9 @@
 #include "transferfixture.h"
 
 #include "common/globals.h"
+#include "ledger/chartrules.h"
 #include "ledger/settlementvouchers.h"
+#include "support/twoclerks.h"
 
 namespace {
 
@@ -30,22 +32,27 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(TransferTest::SetUp());
         copyFirstCompanySetup();
-        // The company's bank accounts the settlements' cheques and
-        // remittances name, as the settlement window picks them.
+        // The company's bank accounts: B1, which the remittances go through,
+        // and B2, on which the payments' cheques are drawn. A received
+        // cheque's bank (004) is its drawer's, of the bank directory.
         exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, bank_acc, finc_acc) "
                             "values (?, 'B1', '臺灣銀行', '001-23', '1103001')"),
              {kComp});
         exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, bank_acc) "
-                            "values (?, '004', '臺灣銀行', '123-456')"),
+                            "values (?, 'B2', '臺灣銀行', '123-456')"),
              {kComp});
     }
 
     /// A settlement of `side` numbered `number` of C001 or S001 on 2024/05/17,
-    /// its cheque drawn on bank 004 and its remittance through bank account
-    /// B1 (ledger account 1103001).
-    void storeSettlement(const QString &side, const QString &number, const Payment &p)
+    /// its cheque drawn on `chequeBank` (by default a receipt's on its
+    /// drawer's bank 004, a payment's on bank account B2) and its remittance
+    /// through `remittanceBank` (bank account B1, ledger account 1103001).
+    void storeSettlement(const QString &side, const QString &number, const Payment &p, QString chequeBank = {},
+                         const QString &remittanceBank = QStringLiteral("B1"))
     {
         const bool payable = side == S("應付");
+        if (chequeBank.isEmpty())
+            chequeBank = payable ? QStringLiteral("B2") : QStringLiteral("004");
         const double money = p.cash + p.cheque + p.remittance + p.discount + p.takenUp - p.overPaid;
         qtest::Row header;
         const QVariantList values{kComp,
@@ -73,12 +80,12 @@ protected:
         if (p.cheque != 0)
             exec(QStringLiteral("insert into acct_check (comp, acct_no, acct_type, acct_checkno, acct_checknum, "
                                 "acct_checkdate, ch_nbid, ch_nbname, ch_nbacc) values (?, ?, ?, 'AB001', ?, "
-                                "'2024/06/30', '004', '臺灣銀行', '123-456')"),
-                 {kComp, number, side, p.cheque});
+                                "'2024/06/30', ?, '臺灣銀行', '123-456')"),
+                 {kComp, number, side, p.cheque, chequeBank});
         if (p.remittance != 0)
             exec(QStringLiteral("insert into acct_bank (comp, acct_no, acct_type, acct_bankno, acct_banknum, "
-                                "acct_acctno) values (?, ?, ?, 'B1', ?, '1103001')"),
-                 {kComp, number, side, p.remittance});
+                                "acct_acctno) values (?, ?, ?, ?, ?, '1103001')"),
+                 {kComp, number, side, remittanceBank, p.remittance});
     }
 
     quelt::TransferOutcome transferSide(const QString &side)
@@ -161,7 +168,7 @@ TEST_P(SettlementVoucherTest, AReceiptAndAPaymentWithEveryKindOfMoney)
           S("6|2141|應付票據|0|0|3000|3000|1|廠商|S001|P1|2024/05/17 應付沖帳  票據: AB001"),
           S("7|1103001|銀行存款-總行|0|0|1200|1200|1|廠商|S001|P1|2024/05/17 應付沖帳  匯款銀行: B1")},
          S("P1|2024/05/17|貨款|2000|-2000|應付貨款:乙廠|應付貨款:乙廠  日期:2024/05/17"),
-         S("F2405170016|AB001|自支票|2024/05/17|2024/06/30|2024/05/17|2024/06/30|S001|乙廠股份有限公司|NT$|3000|004|"
+         S("F2405170016|AB001|自支票|2024/05/17|2024/06/30|2024/05/17|2024/06/30|S001|乙廠股份有限公司|NT$|3000|B2|"
            "臺灣銀行|123-456|未處理|應付票據|")
              + user + QStringLiteral("|2024/05/17"),
          S("AB001|F2405170016|F2405170016|3000|1|未處理|應付票據|票據登錄|2024/05/17"),
@@ -291,6 +298,78 @@ TEST_P(SettlementVoucherTest, ACheckNumberTwiceOnASettlementIsRegisteredOnce)
     EXPECT_EQ(rowsText(QStringLiteral("select ch_no2, ch_amou, ch_nbid from che"), {}),
               QStringList{S("F2405170012|3000|004")});
     EXPECT_EQ(count(QStringLiteral("select count(*) from che_det")), 1);
+}
+
+// A received cheque's bank is its drawer's and is written as given; a
+// remittance or a payment's cheque on a bank that is no bank account of the
+// company names the settlement and the bank, writes nothing of it, and the
+// run goes on with the next settlement.
+TEST_P(SettlementVoucherTest, ABankThatIsNoBankAccountOfTheCompanyNamesTheSettlement)
+{
+    const struct {
+        const char *name;
+        const char *side;
+        Payment payment;
+        const char *chequeBank, *remittanceBank;
+        const char *skipped; // empty: transferred
+    } cases[] = {
+        {"a receipt's cheque on its drawer's bank", "應收", {2000, 3000}, "004", "B1", ""},
+        {"a receipt's remittance through a bank never stored", "應收", {2000, 0, 1000}, "", "X9",
+         "應收 R1: 匯款銀行 X9: 無此銀行！請重新輸入銀行！"},
+        {"a payment's remittance through a bank never stored", "應付", {2000, 0, 1000}, "", "X9",
+         "應付 R1: 匯款銀行 X9: 無此銀行！請重新輸入銀行！"},
+        {"a payment's cheque on its payee's bank", "應付", {2000, 3000}, "004", "B1",
+         "應付 R1: 票據 AB001 的銀行 004: 無此銀行！請重新輸入銀行！"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *table :
+             {"acct_m", "acct_check", "acct_bank", "fincm", "fincd", "cash", "che", "che_det", "cash_op"})
+            exec(QStringLiteral("delete from %1").arg(QString::fromLatin1(table)));
+        storeSettlement(S(c.side), QStringLiteral("R1"), c.payment, S(c.chequeBank), S(c.remittanceBank));
+        storeSettlement(S(c.side), QStringLiteral("R2"), {0, 0, 500});
+
+        const quelt::TransferOutcome done = transferSide(S(c.side));
+        ASSERT_TRUE(done.result.ok()) << done.result.message().toStdString();
+        const bool skipped = *c.skipped != 0;
+        EXPECT_EQ(done.message(), skipped ? S("拋轉完畢!\n") + S(c.skipped) : S("拋轉完畢!"));
+        EXPECT_EQ(done.written.size(), skipped ? 1 : 2);
+        EXPECT_EQ(voucherNumbersOf(QStringLiteral("acct_m"), QStringLiteral("1 = 1"), QStringLiteral("acct_no")),
+                  skipped ? QStringList({QString(), QStringLiteral("F240517001")})
+                          : QStringList({QStringLiteral("F240517001"), QStringLiteral("F240517002")}));
+        EXPECT_EQ(column(QStringLiteral("select cash_no from cash where comp = ?"), {kComp}),
+                  skipped ? QStringList() : QStringList{QStringLiteral("R1")});
+        EXPECT_EQ(column(QStringLiteral("select ch_nbid from che where comp = ?"), {kComp}),
+                  skipped || c.payment.cheque == 0 ? QStringList() : QStringList{S(c.chequeBank)});
+        // The next settlement's bank movement alone, on the stored account.
+        EXPECT_EQ(column(QStringLiteral("select cop_bid from cash_op where comp = ? order by cop_no"), {kComp}),
+                  QStringList{QStringLiteral("B1")});
+    }
+}
+
+// The remittance's ledger account deleted in 會計科目 and not yet committed
+// while the transfer reads the settlement and writes its voucher: the
+// transfer waits for the delete, then refuses the line naming the account.
+TEST_P(SettlementVoucherTest, ARemittanceLineOnAnAccountDeletedWhileTheTransferWritesIsRefused)
+{
+    if (GetParam() != qdb::Engine::PostgreSQL)
+        GTEST_SKIP() << "on SQLite the transfer's transaction holds the file's write lock, so no clerk decides during it";
+    storeSettlement(S("應收"), QStringLiteral("R1"), {0, 0, 1200});
+    quelt::TransferOutcome done;
+    qtest::whileAnotherHoldsWrites(
+        *m_db,
+        [](qdb::Connection &other) {
+            const quelt::Result decided = quelt::holdAccountDeletable(other, kComp, QStringLiteral("1103001"));
+            EXPECT_TRUE(decided) << decided.message().toStdString();
+            EXPECT_TRUE(other.exec(QStringLiteral("delete from acct where comp = ? and acct_4 = '1103001'"), {kComp}))
+                << other.lastError().toStdString();
+        },
+        [&] { done = transferSide(S("應收")); });
+    EXPECT_FALSE(done.result.ok());
+    EXPECT_EQ(done.message(), S("應收 R1 拋轉失敗，此筆未拋轉:\n科目 1103001: 無此會計科目，請重新輸入！"));
+    for (const char *table : {"fincm", "fincd", "cash_op"})
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(table))), 0) << table;
+    EXPECT_EQ(count(QStringLiteral("select count(*) from acct where comp = ? and acct_4 = '1103001'"), {kComp}), 0);
 }
 
 QUELT_INSTANTIATE_ENGINES(SettlementVoucherTest);

@@ -7,6 +7,7 @@
 #include "ledger/settlementvouchers.h"
 #include "ledger/vouchertransferwindow.h"
 #include "receivables/bankaccountwindow.h"
+#include "receivables/bankrules.h"
 #include "support/secondclerk.h"
 #include "support/twoclerks.h"
 
@@ -57,8 +58,8 @@ protected:
         storeSettlementOnB1(remittance);
     }
 
-    /// Settlement R1 of C001 paid 1200 on bank account B1: by remittance
-    /// through it, or by a cheque drawn on it.
+    /// Settlement R1 of 1200 on bank account B1: a receipt of C001 by
+    /// remittance through it, or a payment to S001 by a cheque drawn on it.
     void storeSettlementOnB1(bool remittance)
     {
         if (remittance) {
@@ -67,11 +68,11 @@ protected:
         }
         exec(QStringLiteral("insert into acct_m (comp, acct_type, acct_no, acct_date, acct_ip, acct_sname, acct_cuery, "
                             "acct_cuery1, acct_checknum, acct_money) "
-                            "values (?, '應收', 'R1', '2024/05/17', 'C001', '甲商', 'NT$', '1', 1200, 1200)"),
+                            "values (?, '應付', 'R1', '2024/05/17', 'S001', '乙廠', 'NT$', '1', 1200, 1200)"),
              {kComp});
         exec(QStringLiteral("insert into acct_check (comp, acct_no, acct_type, acct_checkno, acct_checknum, "
                             "acct_checkdate, ch_nbid, ch_nbname) "
-                            "values (?, 'R1', '應收', 'AB001', 1200, '2024/06/30', 'B1', '臺灣銀行')"),
+                            "values (?, 'R1', '應付', 'AB001', 1200, '2024/06/30', 'B1', '臺灣銀行')"),
              {kComp});
     }
 
@@ -256,59 +257,90 @@ TEST_P(TransferTabsTest, TransferAndClearKeepTheKindTheListWasLoadedWith)
 
 namespace {
 
-// A settlement's payment on a bank account, and the words in which the
-// account's delete refuses once the transfer has written it.
+// A settlement's payment on a bank account, the account named as the
+// transfer reads it, and the words in which the account's delete refuses
+// once the transfer has written it.
 struct PaymentOnB1 {
     const char *name;
-    bool remittance; // else a cheque drawn on the account
+    bool remittance; // a receipt's; else a payment's cheque drawn on the account
+    const char *side;
+    const char *named;
     const char *refusal;
 };
 
-const PaymentOnB1 kPaymentsOnB1[] = {{"remittance", true, "銀行已有異動歷史，不得刪除！"},
-                                     {"cheque", false, "票據已帶銀行資料，不得刪除！"}};
+const PaymentOnB1 kPaymentsOnB1[] = {
+    {"remittance", true, "應收", "匯款銀行 B1", "銀行已有異動歷史，不得刪除！"},
+    {"cheque", false, "應付", "票據 AB001 的銀行 B1", "票據已帶銀行資料，不得刪除！"}};
 
 } // namespace
 
-// One clerk lists the receipts in 傳票轉入; another deletes the bank account
-// a receipt was paid through in 往來銀行; the first presses 轉入: refused,
-// nothing of the receipt written, and no row names the account deleted.
+// One clerk lists the settlements in 傳票轉入; another deletes the bank
+// account a settlement was paid through in 往來銀行, before 轉入 reads the
+// settlement or, on PostgreSQL, not yet committed as the transfer holds the
+// account: the settlement is refused, nothing of it written, and no row
+// names the account deleted.
 TEST_P(TransferTabsTest, ASettlementOnABankAccountDeletedMeanwhileIsRefusedAndWritesNothing)
 {
-    for (const PaymentOnB1 &c : kPaymentsOnB1) {
-        SCOPED_TRACE(c.name);
-        startOverWithSettlementOnB1(c.remittance);
-        script->clear();
+    enum class Order { DeletedBeforeTheTransfer, DeleteNotCommittedAsTheTransferHolds };
+    for (const Order order : {Order::DeletedBeforeTheTransfer, Order::DeleteNotCommittedAsTheTransferHolds}) {
+        if (order == Order::DeleteNotCommittedAsTheTransferHolds && GetParam() != qdb::Engine::PostgreSQL)
+            continue; // SQLite's transaction holds the file: no clerk decides during another's
+        for (const PaymentOnB1 &c : kPaymentsOnB1) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(int(order));
+            startOverWithSettlementOnB1(c.remittance);
+            script->clear();
 
-        // Each clerk's program on a connection of its own.
-        const std::unique_ptr<Connections> mine = qtest::clerksProgram(*m_db);
-        VoucherTransferWindow transfer;
-        TransferTab *tab = transfer.tab(VoucherTransferWindow::Settlements);
-        transfer.tabs()->setCurrentIndex(VoucherTransferWindow::Settlements);
-        tab->kindBox()->setCurrentText(S("應收"));
-        tab->loadButton()->click();
-        ASSERT_EQ(qtest::valuesOf(tab->list(), "acct_no"), QStringList{QStringLiteral("R1")});
+            // Each clerk's program on a connection of its own.
+            const std::unique_ptr<Connections> mine = qtest::clerksProgram(*m_db);
+            VoucherTransferWindow transfer;
+            TransferTab *tab = transfer.tab(VoucherTransferWindow::Settlements);
+            transfer.tabs()->setCurrentIndex(VoucherTransferWindow::Settlements);
+            tab->kindBox()->setCurrentText(S(c.side));
+            tab->loadButton()->click();
+            ASSERT_EQ(qtest::valuesOf(tab->list(), "acct_no"), QStringList{QStringLiteral("R1")});
 
-        const std::unique_ptr<Connections> theirs = qtest::clerksProgram(*m_db);
-        {
-            BankAccountWindow accounts;
-            ASSERT_TRUE(accounts.banks().locate(QStringLiteral("bank_no"), {QStringLiteral("B1")}));
-            script->answer(QMessageBox::Yes);
-            accounts.toolbar()->deleteButton()->click();
+            if (order == Order::DeletedBeforeTheTransfer) {
+                const std::unique_ptr<Connections> theirs = qtest::clerksProgram(*m_db);
+                {
+                    BankAccountWindow accounts;
+                    ASSERT_TRUE(accounts.banks().locate(QStringLiteral("bank_no"), {QStringLiteral("B1")}));
+                    script->answer(QMessageBox::Yes);
+                    accounts.toolbar()->deleteButton()->click();
+                }
+                ASSERT_EQ(count(QStringLiteral("select count(*) from bank")), 0) << lastText().toStdString();
+                tab->transferButton()->click();
+                // Named as a bank that is no account of the company, and the
+                // run goes on.
+                EXPECT_EQ(lastText(), S("拋轉完畢!\n") + S(c.side) + S(" R1: ") + S(c.named)
+                                          + S(": 無此銀行！請重新輸入銀行！"));
+                EXPECT_EQ(lastCaption(), S("資料完成"));
+            } else {
+                qtest::whileAnotherHoldsWrites(
+                    *m_db,
+                    [](qdb::Connection &other) {
+                        const quelt::Result decided = quelt::bank::checkDeletable(other, kComp, QStringLiteral("B1"));
+                        EXPECT_TRUE(decided) << decided.message().toStdString();
+                        EXPECT_TRUE(other.exec(QStringLiteral("delete from bank where comp = ? and bank_no = 'B1'"),
+                                               {kComp}))
+                            << other.lastError().toStdString();
+                    },
+                    [&] { tab->transferButton()->click(); });
+                EXPECT_EQ(lastText(), S(c.side) + S(" R1 拋轉失敗，此筆未拋轉:\n") + quelt::kGoneMeanwhile);
+                EXPECT_EQ(lastCaption(), S("資料錯誤"));
+                EXPECT_EQ(count(QStringLiteral("select count(*) from bank")), 0);
+            }
+            EXPECT_EQ(qtest::valuesOf(tab->list(), "finc_no"), QStringList{QString()});
+            EXPECT_EQ(column(QStringLiteral("select finc_no from acct_m"), {}), QStringList{QString()});
+            for (const char *table : {"fincm", "fincd", "cash_op", "che", "che_det"})
+                EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(table))), 0)
+                    << table;
         }
-        ASSERT_EQ(count(QStringLiteral("select count(*) from bank")), 0) << lastText().toStdString();
-
-        tab->transferButton()->click();
-        EXPECT_EQ(lastText(), S("應收 R1 拋轉失敗，此筆未拋轉:\n") + quelt::kGoneMeanwhile);
-        EXPECT_EQ(lastCaption(), S("資料錯誤"));
-        EXPECT_EQ(qtest::valuesOf(tab->list(), "finc_no"), QStringList{QString()});
-        EXPECT_EQ(column(QStringLiteral("select finc_no from acct_m"), {}), QStringList{QString()});
-        for (const char *table : {"fincm", "fincd", "cash_op", "che", "che_det"})
-            EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(table))), 0) << table;
     }
 }
 
 // The account's delete decides in 往來銀行 while another clerk's transfer of
-// a receipt paid on it is written and not yet committed: it waits for the
+// a settlement paid on it is written and not yet committed: it waits for the
 // transfer and is refused by the rows it wrote.
 TEST_P(TransferTabsTest, AnAccountDeleteWhileASettlementsTransferIsNotCommittedIsRefused)
 {
@@ -328,8 +360,8 @@ TEST_P(TransferTabsTest, AnAccountDeleteWhileASettlementsTransferIsNotCommittedI
                 quelt::SettlementFamily family(other, kComp);
                 quelt::VoucherTransfer run(other, family, kComp);
                 qdb::Dataset listed(&other);
-                const quelt::Result loaded = run.load(listed, S("應收"), QString(), QString());
-                transferred = loaded ? run.run(listed, S("應收"), main_user_name).message() : loaded.message();
+                const quelt::Result loaded = run.load(listed, S(c.side), QString(), QString());
+                transferred = loaded ? run.run(listed, S(c.side), main_user_name).message() : loaded.message();
                 listed.close();
             },
             [&] {

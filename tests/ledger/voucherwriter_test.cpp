@@ -38,7 +38,17 @@ Voucher twoLineVoucher(const QString &date)
 
 } // namespace
 
-class VoucherWriterTest : public LedgerTest {};
+class VoucherWriterTest : public LedgerTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LedgerTest::SetUp());
+        // The chart holds the accounts the vouchers book on.
+        storeAccount(QStringLiteral("1101001"), QStringLiteral("台北總店"));
+        storeAccount(QStringLiteral("4111"), QStringLiteral("銷貨收入"));
+        storeAccount(QStringLiteral("2141"), QStringLiteral("應付票據"));
+    }
+};
 
 TEST_P(VoucherWriterTest, NumbersFollowTheDayWithAPrefixMatch)
 {
@@ -257,6 +267,35 @@ TEST_P(VoucherWriterTest, AFailedWriteLeavesNothing)
     EXPECT_FALSE(written.message().isEmpty());
     EXPECT_EQ(count(QStringLiteral("select count(*) from fincm")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from fincd")), 0);
+}
+
+// A line on an account the chart lacks is refused unless its writer books
+// on the account as its settings name it; a typed line in the entry's
+// words, any other naming the account; nothing of a refused voucher stays.
+TEST_P(VoucherWriterTest, ALineOnAnAccountTheChartLacksIsRefusedUnlessItsSettingsNameIt)
+{
+    using Account = VoucherLine::Account;
+    const struct {
+        const char *name;
+        Account from;
+        const char *refusal; // empty: written
+    } cases[] = {
+        {"by default", Account::Charted, "科目 9999001: 無此會計科目，請重新輸入！"},
+        {"typed", Account::Typed, "無此會計科目，請重新輸入！"},
+        {"as its settings name it", Account::AsSettingsName, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from fincd"));
+        exec(QStringLiteral("delete from fincm"));
+        Voucher v = twoLineVoucher(QStringLiteral("2024/05/17"));
+        v.lines[1].account = QStringLiteral("9999001");
+        v.lines[1].accountFrom = c.from;
+        const Result written = VoucherWriter(db()).addVoucher(v);
+        EXPECT_EQ(written.message(), QString::fromUtf8(c.refusal));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from fincm")), *c.refusal ? 0 : 1);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from fincd")), *c.refusal ? 0 : 2);
+    }
 }
 
 QUELT_INSTANTIATE_ENGINES(VoucherWriterTest);
