@@ -423,16 +423,13 @@ Expected<QString> postVoucher(qdb::Connection &connection, const QString &comp, 
     for (const QVariantList &r : *lines) {
         const double amount = storedNumber(r.value(2));
         const QString summary = r.value(1).toString() + QStringLiteral("折舊提列-") + number;
-        // The asset's own accounts, as its register names them.
         VoucherLine expense;
-        expense.accountFrom = VoucherLine::Account::AsSettingsName;
         expense.account = r.value(3).toString();
         expense.accountName = r.value(4).toString();
         expense.summary = summary;
         expense.debit = amount;
         expense.localDebit = localAmount(amount, rate);
         VoucherLine accumulated;
-        accumulated.accountFrom = VoucherLine::Account::AsSettingsName;
         accumulated.account = r.value(5).toString();
         accumulated.accountName = r.value(6).toString();
         accumulated.summary = summary;

@@ -75,13 +75,14 @@ struct VoucherLine {
     /// the chart no longer has it as the line is written.
     enum class Account {
         /// The chart's (a transfer rule's, a bank's or a setting's ledger
-        /// account, an adjusting entry's): refused, naming the account.
+        /// account, an adjusting entry's, an asset's): refused, naming the
+        /// account.
         Charted,
         /// Typed by the clerk and checked as typed (voucher entry, the
         /// opening entry): refused in the entry's words.
         Typed,
         /// As the writer's settings name it, which the chart need not hold
-        /// (the year-end closing, a depreciation run): written as it is.
+        /// (the year-end closing's result accounts): written as it is.
         AsSettingsName,
     };
     Account accountFrom = Account::Charted;

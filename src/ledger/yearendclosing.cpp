@@ -93,10 +93,11 @@ Result saveClosing(qdb::Connection &db, Voucher &voucher, const ShownVoucher &sh
         return prepared;
     const int year = voucher.date.left(4).toInt();
     voucher.linesDate = closingPeriod(year) + QStringLiteral("/01");
-    // The closing books on the result accounts its settings name and on
-    // every account with posted sums, whether the chart still lists it.
+    // The result accounts are the closing's own, whether the chart lists
+    // them or not; every other line is on an account of the chart.
     for (VoucherLine &line : voucher.lines)
-        line.accountFrom = VoucherLine::Account::AsSettingsName;
+        if (line.account == kCurrentResultAccount || line.account == kAccumulatedResultAccount)
+            line.accountFrom = VoucherLine::Account::AsSettingsName;
     qdb::Transaction transaction(db);
     // A second clerk's closing of the year waits and then replaces this one.
     if (Result locked = lockPostingPeriod(db, voucher.comp, closingPeriod(year)); !locked)

@@ -157,6 +157,29 @@ TEST_P(ClosingTest, SavedTwiceTheSameVoucherAndPeriodThirteen)
     EXPECT_EQ(storedClosing(), first);
 }
 
+// The result accounts are the closing's own: a chart without them takes the
+// closing all the same; an account of the reversing lines gone from the
+// chart refuses it, naming the account, and nothing is written.
+TEST_P(ClosingTest, TheResultAccountsNeedNotBeInTheChartTheOthersMust)
+{
+    exec(QStringLiteral("delete from acct where comp = ? and acct_4 in ('3229', '3211')"), {kComp});
+    YearEndClosingWindow w;
+    showYear(w, 2023);
+    w.closeButton()->click();
+    w.toolbar()->saveButton()->click();
+    EXPECT_FALSE(w.hasUnsavedChanges()) << lastText().toStdString();
+    EXPECT_EQ(posted(QStringLiteral("2023/13"), QStringLiteral("finp_acc, finp_dep, finp_dec, finp_cre"))
+                  .filter(QStringLiteral("|C|")),
+              QStringList({"3211|C|500|0", "3229|C|500|500", "6111001|C|0|500"}));
+
+    exec(QStringLiteral("delete from acct where comp = ? and acct_4 = '6111001'"), {kComp});
+    w.closeButton()->click();
+    w.toolbar()->saveButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("科目 6111001: 無此會計科目，請重新輸入！"));
+    EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+    EXPECT_TRUE(w.hasUnsavedChanges());
+}
+
 TEST_P(ClosingTest, AFailedSaveLeavesTheOldClosingWhole)
 {
     YearEndClosingWindow w;
