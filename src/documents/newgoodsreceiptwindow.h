@@ -16,8 +16,8 @@
 //   discount prices through "%.1f"; a new rate or a typed total reprices
 //   the lines unrounded;
 // - a supplier typed by code keeps the receipt's tax rate and tax kind;
-// - Enter recomputes the totals only in 數量, 單價 and 折數; the Down arrow
-//   drops the line edit first;
+// - Enter recomputes the totals only in 數量, 訂價, 單價 and 折數; the Down
+//   arrow drops the line edit first;
 // - "載入預付金額" takes the deposits of the source orders as payments,
 //   one per source order.
 // There is no copy or transfer-in, no barcode split, no volume columns, no

@@ -5,6 +5,7 @@
 // and questions of the delete.
 
 #include <QKeyEvent>
+#include <QLineEdit>
 
 #include "common/globals.h"
 #include "documentfixture.h"
@@ -13,6 +14,7 @@
 #include "master/partypicker.h"
 #include "shell/recordtoolbar.h"
 #include "support/dialogscript.h"
+#include "support/typing.h"
 
 using Receipt = NewGoodsReceiptWindow;
 
@@ -397,6 +399,40 @@ TEST_P(ReceiptTest, EnterRecomputesOnlyInQuantityPriceAndDiscount)
         EXPECT_EQ(grid->selectedColumn(), at + 1);
         EXPECT_EQ(w->lines().recordCount(), 1); // no new line
     }
+}
+
+// Typed as a user does: the receipt's line totalled by Enter in its
+// quantity; below it (Down) a line of a product the company lacks, 20 of
+// it, then 訂價 200 with Enter: the line shows 單價 200 and 小計 4000, and
+// 未稅, 總計 and 未付 show the lines' sum at once, before 存檔.
+TEST_P(ReceiptTest, ATypedListPriceWithEnterTotalsTheReceipt)
+{
+    auto w = receipt({{"A001", "2", "10"}});
+    qui::DBGrid *grid = qtest::focusGridOf(*w, w->lineGrid());
+    const auto number = [](QString text) { return text.remove(QLatin1Char(',')).toDouble(); };
+    const auto cell = [&](int row, const char *field) {
+        return number(grid->model()->index(row, qtest::gridColumnOf(grid, field)).data().toString());
+    };
+    const auto expectTotals = [&](double sum) {
+        for (const char *edit : {"netEdit", "totalEdit", "openAmountEdit"})
+            EXPECT_DOUBLE_EQ(number(w->findChild<QLineEdit *>(QString::fromLatin1(edit))->text()), sum) << edit;
+    };
+    ASSERT_TRUE(qtest::typeIntoCell(grid, 0, "item_q", QStringLiteral("3")));
+    expectTotals(30);
+
+    qtest::pressKey(Qt::Key_Down);
+    ASSERT_EQ(w->lines().recordCount(), 2);
+    ASSERT_TRUE(qtest::typeIntoCell(grid, 1, "item_no", QStringLiteral("N001")));
+    EXPECT_EQ(w->lines().fieldByName("item_name").asString(), QStringLiteral("新品"));
+    EXPECT_DOUBLE_EQ(cell(1, "item_p0"), 1);
+    ASSERT_TRUE(qtest::typeIntoCell(grid, 1, "item_q", QStringLiteral("20")));
+    expectTotals(50);
+    ASSERT_TRUE(qtest::typeIntoCell(grid, 1, "item_p0", QStringLiteral("200")));
+    EXPECT_DOUBLE_EQ(cell(1, "item_p"), 200);
+    EXPECT_DOUBLE_EQ(cell(1, "item_s"), 4000);
+    expectTotals(4030);
+    EXPECT_TRUE(script->messages().empty()) << script->lastText().toStdString();
+    EXPECT_EQ(count("select count(*) from stock_m"), 0);
 }
 
 TEST_P(ReceiptTest, DownArrowDropsTheLineEdit)

@@ -1,18 +1,25 @@
 // Customer orders to purchase orders ("order_po"): the query, the proposal of
-// the main supplier, the supplier choice and the conversion, on both engines.
+// the main supplier, the supplier choice and the conversion, on both engines;
+// a product of the list deleted before the conversion or while it writes.
 
 #include "orderfixture.h"
 
 #include <QCoreApplication>
+#include <QMessageBox>
 
 #include <thread>
 
+#include "common/dbread.h"
 #include "common/globals.h"
+#include "master/productwindow.h"
 #include "master/supplierquotepicker.h"
 #include "orders/ordertopurchasewindow.h"
 #include "orders/purchaseconversion.h"
 #include "shell/mainwindow.h"
+#include "shell/recordtoolbar.h"
 #include "support/dialogscript.h"
+#include "support/productdelete.h"
+#include "support/twoclerks.h"
 
 namespace {
 
@@ -71,6 +78,22 @@ protected:
         for (std::thread &t : converters)
             t.join();
         return outcomes;
+    }
+    /// A product stored that no document names yet (its delete is allowed),
+    /// on this user's list: 2 from S002 at 10 NT$.
+    void listStoredProduct(const QString &itemNo)
+    {
+        ASSERT_TRUE(qtest::Product(itemNo).name(QStringLiteral("墊片")).listPrice(12).store(db(), kComp));
+        exec(QStringLiteral("insert into trantmp (comp, user_no, login_host, item_no, item_name, item_ps, item_sup, "
+                            "item_cash, item_p, item_q2, item_p0) values (?, 'tester', 'PC1', ?, '墊片', '個', 'S002', "
+                            "'NT$', 10, 2, 12)"),
+             {kComp, itemNo});
+    }
+    /// Headers and lines of purchase orders.
+    int purchaseRows()
+    {
+        return count(QStringLiteral("select count(*) from stock_m where stock_type = '採購'"))
+               + count(QStringLiteral("select count(*) from stock_item where stock_type = '採購'"));
     }
     /// Moves the list to the row of a product.
     void go(OrderToPurchaseWindow &w, const QString &item, const QString &currency = {})
@@ -607,6 +630,74 @@ TEST_P(OrderToPurchaseTest, TwoUsersConvertingTheSameOrderLinesAtOnceBuyEachOnce
         SCOPED_TRACE(l.at(0).toString().toStdString());
         EXPECT_EQ(l.at(2).toInt(), 1);
         EXPECT_EQ(l.at(1).toString(), l.at(3).toString());
+    }
+}
+
+// S002's list holds two stored products; one is deleted in 產品資料 (是)
+// before the list is converted: its purchase order is refused in the
+// system's words and nothing of it is written, the list left unconverted.
+TEST_P(OrderToPurchaseTest, AProductDeletedSinceTheListWasMadeRefusesItsPurchaseOrder)
+{
+    for (const char *item : {"B001", "B002"})
+        ASSERT_NO_FATAL_FAILURE(listStoredProduct(QString::fromLatin1(item)));
+    {
+        ProductWindow products;
+        ASSERT_TRUE(products.products().locate(QStringLiteral("item_no"), {QStringLiteral("B002")}));
+        script->answer(QMessageBox::Yes);
+        products.toolbar()->deleteButton()->click();
+    }
+    ASSERT_EQ(count(QStringLiteral("select count(*) from item where item_no = 'B002'")), 0)
+        << script->lastText().toStdString();
+
+    const quelt::ConversionOutcome outcome =
+        quelt::convertPurchaseList(db(), quelt::PurchaseListOwner::current(), QStringLiteral("2024/05/17"), false);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.error, quelt::kGoneMeanwhile);
+    EXPECT_EQ(purchaseRows(), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from trantmp where srec_type = '採購'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from trantmp")), 2);
+}
+
+// On the server, a product's delete and the conversion of the list holding
+// it at once, each on a connection of its own: the one that wrote first and
+// has not yet committed makes the other wait, which then sees it.
+TEST_P(OrderToPurchaseTest, AProductDeleteAndAConversionAtOnceWaitForEachOther)
+{
+    if (GetParam() != qdb::Engine::PostgreSQL)
+        GTEST_SKIP() << "SQLite holds the file from a write's start";
+    const struct {
+        const char *name, *item;
+        bool deleteHeldOpen; // else the conversion is held open
+        QString conversionSays, deleteSays;
+        int productRows;
+        int written; // the purchase order and its line
+    } cases[] = {
+        {"the delete not yet committed", "B001", true, quelt::kGoneMeanwhile, QString(), 0, 0},
+        {"the conversion not yet committed", "B002", false, QString(), QStringLiteral("已有單據不可刪除!"), 1, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from trantmp"));
+        const QString item = QString::fromLatin1(c.item);
+        ASSERT_NO_FATAL_FAILURE(listStoredProduct(item));
+        const int before = purchaseRows();
+        quelt::ConversionOutcome converted;
+        quelt::Result deleted;
+        const auto convert = [&converted](qdb::Connection &connection) {
+            converted = quelt::convertPurchaseList(connection, {kComp, QStringLiteral("tester"), QStringLiteral("PC1")},
+                                                   QStringLiteral("2024/05/17"), false);
+        };
+        const auto remove = [&deleted, &item](qdb::Connection &connection) {
+            deleted = qtest::deleteProduct(connection, kComp, item);
+        };
+        if (c.deleteHeldOpen)
+            qtest::whileAnotherHoldsWrites(*m_db, remove, [&] { convert(db()); });
+        else
+            qtest::whileAnotherHoldsWrites(*m_db, convert, [&] { remove(db()); });
+        EXPECT_EQ(converted.error, c.conversionSays);
+        EXPECT_EQ(deleted.message(), c.deleteSays);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from item where item_no = ?"), {item}), c.productRows);
+        EXPECT_EQ(purchaseRows() - before, c.written);
     }
 }
 

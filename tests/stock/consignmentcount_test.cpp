@@ -2,10 +2,12 @@
 // kinds: the previous count, the count date it pushes up, the balances and
 // period sums of loading every product, a picked product, the product a
 // line takes, and the refusals; a book another clerk's sale or purchase
-// moved while the sheet was open is refused, not stored.
+// moved while the sheet was open is refused, not stored; a counted product
+// deleted before the conversion, or while it writes, is never converted.
 
 #include <gtest/gtest.h>
 
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "documents/documentsession.h"
 #include "platform/sys/clock.h"
@@ -15,6 +17,7 @@
 #include "support/builders.h"
 #include "support/twoclerks.h"
 #include "support/login.h"
+#include "support/productdelete.h"
 #include "support/testdb.h"
 #include "tradedocument.h"
 
@@ -460,6 +463,28 @@ protected:
         return sheet.number();
     }
 
+    // A reviewed sheet of the party at 2024/05/17 counting 2 of `itemNo`,
+    // a product stored for it that no document names yet (its delete is
+    // allowed), picked after the book was loaded where `loadBook`.
+    QString sheetCountingNewProduct(const ConversionCase &c, const QString &itemNo, bool loadBook)
+    {
+        EXPECT_TRUE(qtest::Product(itemNo).name(text("墊片")).listPrice(50).cost(30).store(db(), kComp));
+        stock::ConsignmentCountSheet sheet(db(), stock::countKind(text(c.word)));
+        EXPECT_TRUE(sheet.addNew(QStringLiteral("2024/05/17"), kStore));
+        EXPECT_TRUE(sheet.setParty(text(c.party), text("對象")));
+        if (loadBook) {
+            EXPECT_TRUE(sheet.loadAll());
+        }
+        EXPECT_TRUE(sheet.addPicked(itemNo, 30));
+        sheet.lines().last();
+        EXPECT_EQ(sheet.lines().fieldByName(QStringLiteral("item_no")).asString(), itemNo);
+        sheet.setCounted(2);
+        const auto saved = sheet.save();
+        EXPECT_TRUE(saved) << saved.message().toStdString();
+        EXPECT_TRUE(sheet.review(true));
+        return sheet.number();
+    }
+
     // A written document as one text per row: the header, then its lines.
     QStringList document(const QString &kind, const QString &number)
     {
@@ -863,6 +888,74 @@ TEST_P(ConsignmentCountConversionTest, AProductWithoutListPriceIsConvertedAtDisc
     const QStringList sale = document(text("銷貨"), sold->written[0].number);
     ASSERT_EQ(sale.size(), 3);
     EXPECT_EQ(sale[2], text("003 A002/ q 3 p 180/0 dis 0 s 540 acct -540 num -3 寄賣盤點 R1130517001 S 總倉 1"));
+}
+
+// A product counted on a reviewed sheet is deleted by its delete's rule (as
+// 產品資料 deletes it after 是) before the sheet's closing return: the
+// conversion is refused in the system's words and writes nothing, not even
+// the lines of the products still stored; the sheet stays unconverted.
+TEST_P(ConsignmentCountConversionTest, AProductDeletedSinceTheSheetWasMadeRefusesTheConversion)
+{
+    for (const ConversionCase &c : kConversions) {
+        SCOPED_TRACE(c.word);
+        const stock::CountKind &kind = stock::countKind(text(c.word));
+        const QString number = sheetCountingNewProduct(c, QStringLiteral("A004"), true);
+        const quelt::Result deleted = qtest::deleteProduct(db(), kComp, QStringLiteral("A004"));
+        ASSERT_TRUE(deleted) << deleted.message().toStdString();
+
+        const auto returned = stock::convertCount(db(), kind, number, stock::CountConversionWay::Returns);
+        EXPECT_FALSE(returned);
+        EXPECT_EQ(returned.message(), quelt::kGoneMeanwhile);
+        EXPECT_EQ(writtenFor(kind, number), 0);
+    }
+}
+
+// On the server, the product's delete and the sheet's closing return at
+// once, each on a connection of its own: the one that wrote first and has
+// not yet committed makes the other wait, which then sees it.
+TEST_P(ConsignmentCountConversionTest, AProductDeleteAndAConversionAtOnceWaitForEachOther)
+{
+    if (GetParam() != qdb::Engine::PostgreSQL)
+        GTEST_SKIP() << "SQLite holds the file from a write's start";
+    const struct {
+        const char *name;
+        bool deleteHeldOpen; // else the conversion is held open
+        QString conversionSays, deleteSays;
+        int productRows;
+        int written; // the return and its line
+    } cases[] = {
+        {"the delete not yet committed", true, quelt::kGoneMeanwhile, QString(), 0, 0},
+        {"the conversion not yet committed", false, QString(), text("已有單據不可刪除!"), 1, 2},
+    };
+    int made = 0;
+    for (const ConversionCase &k : kConversions) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(k.word) + ", " + c.name);
+            const stock::CountKind &kind = stock::countKind(text(k.word));
+            const QString itemNo = QStringLiteral("N%1").arg(++made);
+            const QString number = sheetCountingNewProduct(k, itemNo, false);
+            const int before = writtenFor(kind, number);
+            quelt::Result converted;
+            quelt::Result deleted;
+            const auto convert = [&](qdb::Connection &connection) {
+                converted = stock::convertCount(connection, kind, number, stock::CountConversionWay::Returns).result();
+            };
+            const auto remove = [&](qdb::Connection &connection) {
+                deleted = qtest::deleteProduct(connection, kComp, itemNo);
+            };
+            if (c.deleteHeldOpen)
+                qtest::whileAnotherHoldsWrites(*m_db, remove, [&] { convert(db()); });
+            else
+                qtest::whileAnotherHoldsWrites(*m_db, convert, [&] { remove(db()); });
+            EXPECT_EQ(converted.message(), c.conversionSays);
+            EXPECT_EQ(deleted.message(), c.deleteSays);
+            EXPECT_EQ(
+                db().scalar(QStringLiteral("select count(*) from item where comp = ? and item_no = ?"), {kComp, itemNo})
+                    .toInt(),
+                c.productRows);
+            EXPECT_EQ(writtenFor(kind, number) - before, c.written);
+        }
+    }
 }
 
 QUELT_INSTANTIATE_ENGINES(ConsignmentCountConversionTest);
