@@ -41,6 +41,16 @@ Result decideProductUnreferenced(qdb::Connection &connection, const QString &com
                                 QStringLiteral("已有單據不可刪除!")}});
 }
 
+Result deleteProductRows(qdb::Connection &connection, const QString &comp, const QString &product)
+{
+    for (const char *table : {"item_bom", "item_spec", "item_type1", "item_type2", "item_store", "item"})
+        if (!connection.exec(
+                QStringLiteral("delete from %1 where comp = ? and item_no = ?").arg(QString::fromLatin1(table)),
+                {comp, product}))
+            return Result::refused(connection.lastError());
+    return {};
+}
+
 Result decidePartyUnreferenced(qdb::Connection &connection, const QString &comp, const QString &party,
                                const QString &kind)
 {

@@ -43,6 +43,11 @@ Result decideUnreferenced(qdb::Connection &connection, const QString &rowSql, co
 /// names ("已有交易不可刪除!"), a warehouse no document names
 /// ("已有單據不可刪除!").
 Result decideProductUnreferenced(qdb::Connection &connection, const QString &comp, const QString &product);
+/// The delete of a product decided unreferenced, in its transaction: its row
+/// and the lists that go with it (bill of materials, descriptions, colours,
+/// sizes, bins); its quotes, custom fields and unit conversions stay with
+/// the number. Refused in the engine's words.
+Result deleteProductRows(qdb::Connection &connection, const QString &comp, const QString &product);
 Result decidePartyUnreferenced(qdb::Connection &connection, const QString &comp, const QString &party,
                                const QString &kind);
 Result decideWarehouseUnreferenced(qdb::Connection &connection, const QString &comp, const QString &store);

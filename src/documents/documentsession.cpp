@@ -1268,7 +1268,9 @@ Result DocumentSession::holdReferences(const posting::Posted &doc, const std::ve
         missing[1].removeAll(kWalkInParty);
     if (m_kind->newProducts || writerOptions.namesAsGiven)
         missing[0].clear();
-    if (writerOptions.namesAsGiven) {
+    for (const QString &product : std::as_const(writerOptions.productsAsDocumentsName))
+        missing[0].removeAll(product);
+    if (writerOptions.namesAsGiven || writerOptions.partyAndStoreAsGiven) {
         missing[1].clear();
         missing[2].clear();
     }

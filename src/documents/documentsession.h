@@ -229,9 +229,18 @@ public:
         bool keepLineNumbers = false;
         /// The products, party and warehouse are named as an import's file
         /// gives them, listed or not: held against their delete, one not
-        /// found is no refusal. Writers taking them from the company's own
-        /// rows (a conversion) leave it off: one deleted since is refused.
+        /// found is no refusal.
         bool namesAsGiven = false;
+        /// The party and warehouse alone so (a conversion's: a count sheet's
+        /// party, a quote's supplier, which the party list need not hold);
+        /// its products are held and one gone refuses the save, as an
+        /// editor's.
+        bool partyAndStoreAsGiven = false;
+        /// Products named as a stored document names them (a purchase
+        /// list's row taken from a customer order's line, which an import
+        /// may have written with a product the company lacks): held when
+        /// stored, one not found is no refusal.
+        QSet<QString> productsAsDocumentsName;
     };
     WriterOptions writerOptions;
 

@@ -712,7 +712,6 @@ void ProductWindow::deleteRecord()
         return;
     const int position = m_products.recNo();
     {
-        // The quotes, custom fields and unit conversions stay with the number.
         qdb::Transaction transaction(conn);
         // Decided again with the product held: a line another clerk saved
         // while the question was up refuses it.
@@ -724,14 +723,7 @@ void ProductWindow::deleteRecord()
                 openProducts(m_products.sql(), m_products.params());
             return;
         }
-        bool ok = true;
-        for (const char *table : {"item_bom", "item_spec", "item_type1", "item_type2", "item_store", "item"}) {
-            ok = ok
-                 && conn.exec(
-                     QStringLiteral("delete from %1 where comp = ? and item_no = ?").arg(QString::fromLatin1(table)),
-                     {main_comp, number});
-        }
-        if (!ok || !transaction.commit()) {
+        if (!quelt::deleteProductRows(conn, main_comp, number) || !transaction.commit()) {
             qui::showDataError(conn.lastError());
             return;
         }

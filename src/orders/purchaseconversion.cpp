@@ -202,6 +202,7 @@ ConversionOutcome convertPurchaseList(qdb::Connection &connection, const Purchas
     DocumentSession session(connection, *findDocKind(kPurchase));
     session.writerOptions.totalsAsGiven = true;
     session.writerOptions.readBack = false;
+    session.writerOptions.partyAndStoreAsGiven = true;
     session.newHeaderDefaults = [&purchaseDate](qdb::Dataset &header) {
         setFields(header, {{"stock_date", purchaseDate}, {"stock_acctmon", purchaseDate.left(7)}});
     };
@@ -260,6 +261,12 @@ ConversionOutcome convertPurchaseList(qdb::Connection &connection, const Purchas
                                {"stock_rate", party.at(11)},
                                {"stock_invtype", taxKind}});
             double total = 0; // in double precision: a 32-bit sum loses cents on large orders
+            // A row taken from a customer order's line names its product as
+            // that order does; a suggested row names one of the products.
+            session.writerOptions.productsAsDocumentsName.clear();
+            for (const QVariantList &r : rows)
+                if (!r.at(1).toString().isEmpty())
+                    session.writerOptions.productsAsDocumentsName.insert(r.at(4).toString());
             for (const QVariantList &r : rows) {
                 const double price = r.at(9).toDouble();
                 const double quantity = r.at(10).toDouble();

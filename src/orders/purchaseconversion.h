@@ -11,10 +11,12 @@
 // fixed order (supplier, currency, then the rows as listed), each one
 // (header, lines, stamps on the customer order, list updates) saved through
 // a document session in one transaction that takes its number under the
-// numbering lock; the totals are the list's (tax at the fixed 5 %). The
-// products and the supplier are the company's rows the list was made from,
-// held as an editor's save holds them: one deleted since refuses its
-// purchase order ("資料已被其他使用者刪除，請重新查詢！"), nothing of it written.
+// numbering lock; the totals are the list's (tax at the fixed 5 %). A
+// suggested row's product is one of the company's products, held as an
+// editor's save holds it: one deleted since the list was made refuses its
+// purchase order ("資料已被其他使用者刪除，請重新查詢！"), nothing of it
+// written. A row taken from a customer order's line names its product as
+// that order does, and the supplier is named as its quote gives it.
 
 #include "common/result.h"
 #include "platform/db/connection.h"

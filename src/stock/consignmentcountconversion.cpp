@@ -114,8 +114,7 @@ Result checkSomethingToConvert(const std::vector<SheetLine> &lines)
     return {};
 }
 
-// The party's row as the header takes it; empty values for a party gone
-// (the document's save then refuses it).
+// The party's row as the header takes it; empty values for a party gone.
 struct PartyRow {
     QVariantList values; ///< the columns of kPartyColumns, in order
     QVariant rate;       ///< `cus_rate`
@@ -167,6 +166,7 @@ Expected<ConvertedDocument> writeDocument(qdb::Connection &db, const QString &sh
     DocumentSession session(db, *kind);
     session.writerOptions.totalsAsGiven = true;
     session.writerOptions.readBack = false;
+    session.writerOptions.partyAndStoreAsGiven = true;
     session.writerOptions.keepLineNumbers = true;
     // Numbered by the count date.
     session.newHeaderDefaults = [&sheet](qdb::Dataset &header) {

@@ -13,9 +13,10 @@
 //
 // Each way runs in one transaction: every document it writes is saved
 // through a DocumentSession (numbered under the numbering lock), or none.
-// The sheet's products, party and warehouse are held as an editor's save
-// holds them: one deleted since the sheet was made refuses the conversion
-// ("資料已被其他使用者刪除，請重新查詢！").
+// The sheet's products are held as an editor's save holds them: one deleted
+// since the sheet was made refuses the conversion
+// ("資料已被其他使用者刪除，請重新查詢！"); its party and warehouse are named
+// as the sheet gives them.
 
 #include "common/result.h"
 #include "platform/db/connection.h"

@@ -412,6 +412,8 @@ TEST_P(OrderToPurchaseTest, TwoUsersConvertingAtOnceGetDifferentNumbers)
 {
     constexpr int kSuppliers = 8;
     const QStringList users{QStringLiteral("U1"), QStringLiteral("U2")};
+    // Rows of no customer order name one of the company's products.
+    ASSERT_TRUE(qtest::Product(QStringLiteral("A001")).store(db(), kComp));
     for (const QString &user : users)
         for (int s = 0; s < kSuppliers; ++s)
             exec(QStringLiteral("insert into trantmp (comp, user_no, login_host, item_no, item_ps, item_sup, "

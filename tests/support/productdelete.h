@@ -16,11 +16,8 @@ inline quelt::Result deleteProduct(qdb::Connection &connection, const QString &c
     qdb::Transaction transaction(connection);
     if (quelt::Result unused = quelt::decideProductUnreferenced(connection, comp, itemNo); !unused)
         return unused;
-    for (const char *table : {"item_bom", "item_spec", "item_type1", "item_type2", "item_store", "item"})
-        if (!connection.exec(
-                QStringLiteral("delete from %1 where comp = ? and item_no = ?").arg(QString::fromLatin1(table)),
-                {comp, itemNo}))
-            return quelt::Result::refused(connection.lastError());
+    if (quelt::Result deleted = quelt::deleteProductRows(connection, comp, itemNo); !deleted)
+        return deleted;
     return transaction.commit() ? quelt::Result() : quelt::Result::refused(connection.lastError());
 }
 
