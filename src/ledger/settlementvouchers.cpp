@@ -217,12 +217,13 @@ Expected<TransferVoucher> SettlementFamily::voucherFor(const qdb::Dataset &settl
     const QVariantList key{m_comp, rows->number, rows->type};
     // With each cheque and remittance, whether its bank is one of the
     // company's bank accounts.
-    const auto cheques = readRows(m_connection,
-                                  QStringLiteral("select c.acct_checkno, c.acct_checknum, c.acct_checkdate, c.ch_nbid, "
-                                                 "c.ch_nbname, c.ch_nbacc, k.bank_no from acct_check c left join bank k "
-                                                 "on k.comp = c.comp and k.bank_no = c.ch_nbid where c.comp = ? "
-                                                 "and c.acct_no = ? and c.acct_type = ? order by c.qrowid"),
-                                  key, QStringLiteral("支票讀取失敗"));
+    const auto cheques =
+        readRows(m_connection,
+                 QStringLiteral("select c.acct_checkno, c.acct_checknum, c.acct_checkdate, c.ch_nbid, "
+                                "c.ch_nbname, c.ch_nbacc, k.bank_no from acct_check c left join bank k "
+                                "on k.comp = c.comp and k.bank_no = c.ch_nbid where c.comp = ? "
+                                "and c.acct_no = ? and c.acct_type = ? order by c.qrowid"),
+                 key, QStringLiteral("支票讀取失敗"));
     if (!cheques)
         return cheques.result();
     for (const QVariantList &cheque : *cheques) {
@@ -232,8 +233,8 @@ Expected<TransferVoucher> SettlementFamily::voucherFor(const qdb::Dataset &settl
             continue;
         // A payment's cheque is drawn on a bank account of the company.
         if (m_payable && !cheque.value(3).toString().isEmpty() && cheque.value(6).isNull())
-            return unknownBank(QStringLiteral("票據 %1 的銀行 %2").arg(cheque.value(0).toString(),
-                                                                       cheque.value(3).toString()));
+            return unknownBank(
+                QStringLiteral("票據 %1 的銀行 %2").arg(cheque.value(0).toString(), cheque.value(3).toString()));
         Expected<VoucherLine> charted = chartedRuleLine(chequeRule, amount, local);
         if (!charted)
             return charted.result();

@@ -197,7 +197,8 @@ TEST_P(AdjustingTransferTest, AnAccountDeletedAfterTheEntryWasMadeIsNeverBooked)
             done = runAdjusting();
         }
         EXPECT_FALSE(done.result.ok());
-        EXPECT_EQ(done.message(), S("調整 A1 2024/05/10 拋轉失敗，此筆未拋轉:\n科目 1101001: 無此會計科目，請重新輸入！"));
+        EXPECT_EQ(done.message(),
+                  S("調整 A1 2024/05/10 拋轉失敗，此筆未拋轉:\n科目 1101001: 無此會計科目，請重新輸入！"));
         EXPECT_TRUE(voucherRows().isEmpty());
         EXPECT_EQ(count(QStringLiteral("select count(*) from fincd")), 0);
         EXPECT_EQ(scheduleRows(QStringLiteral("A1")), QStringList{S("2024/05/10|1000|NT$|")});

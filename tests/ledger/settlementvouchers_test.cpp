@@ -314,11 +314,23 @@ TEST_P(SettlementVoucherTest, ABankThatIsNoBankAccountOfTheCompanyNamesTheSettle
         const char *skipped; // empty: transferred
     } cases[] = {
         {"a receipt's cheque on its drawer's bank", "應收", {2000, 3000}, "004", "B1", ""},
-        {"a receipt's remittance through a bank never stored", "應收", {2000, 0, 1000}, "", "X9",
+        {"a receipt's remittance through a bank never stored",
+         "應收",
+         {2000, 0, 1000},
+         "",
+         "X9",
          "應收 R1: 匯款銀行 X9: 無此銀行！請重新輸入銀行！"},
-        {"a payment's remittance through a bank never stored", "應付", {2000, 0, 1000}, "", "X9",
+        {"a payment's remittance through a bank never stored",
+         "應付",
+         {2000, 0, 1000},
+         "",
+         "X9",
          "應付 R1: 匯款銀行 X9: 無此銀行！請重新輸入銀行！"},
-        {"a payment's cheque on its payee's bank", "應付", {2000, 3000}, "004", "B1",
+        {"a payment's cheque on its payee's bank",
+         "應付",
+         {2000, 3000},
+         "004",
+         "B1",
          "應付 R1: 票據 AB001 的銀行 004: 無此銀行！請重新輸入銀行！"},
     };
     for (const auto &c : cases) {
@@ -353,7 +365,8 @@ TEST_P(SettlementVoucherTest, ABankThatIsNoBankAccountOfTheCompanyNamesTheSettle
 TEST_P(SettlementVoucherTest, ARemittanceLineOnAnAccountDeletedWhileTheTransferWritesIsRefused)
 {
     if (GetParam() != qdb::Engine::PostgreSQL)
-        GTEST_SKIP() << "on SQLite the transfer's transaction holds the file's write lock, so no clerk decides during it";
+        GTEST_SKIP()
+            << "on SQLite the transfer's transaction holds the file's write lock, so no clerk decides during it";
     storeSettlement(S("應收"), QStringLiteral("R1"), {0, 0, 1200});
     quelt::TransferOutcome done;
     qtest::whileAnotherHoldsWrites(

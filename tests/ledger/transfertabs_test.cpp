@@ -268,9 +268,8 @@ struct PaymentOnB1 {
     const char *refusal;
 };
 
-const PaymentOnB1 kPaymentsOnB1[] = {
-    {"remittance", true, "應收", "匯款銀行 B1", "銀行已有異動歷史，不得刪除！"},
-    {"cheque", false, "應付", "票據 AB001 的銀行 B1", "票據已帶銀行資料，不得刪除！"}};
+const PaymentOnB1 kPaymentsOnB1[] = {{"remittance", true, "應收", "匯款銀行 B1", "銀行已有異動歷史，不得刪除！"},
+                                     {"cheque", false, "應付", "票據 AB001 的銀行 B1", "票據已帶銀行資料，不得刪除！"}};
 
 } // namespace
 
@@ -312,8 +311,8 @@ TEST_P(TransferTabsTest, ASettlementOnABankAccountDeletedMeanwhileIsRefusedAndWr
                 tab->transferButton()->click();
                 // Named as a bank that is no account of the company, and the
                 // run goes on.
-                EXPECT_EQ(lastText(), S("拋轉完畢!\n") + S(c.side) + S(" R1: ") + S(c.named)
-                                          + S(": 無此銀行！請重新輸入銀行！"));
+                EXPECT_EQ(lastText(),
+                          S("拋轉完畢!\n") + S(c.side) + S(" R1: ") + S(c.named) + S(": 無此銀行！請重新輸入銀行！"));
                 EXPECT_EQ(lastCaption(), S("資料完成"));
             } else {
                 qtest::whileAnotherHoldsWrites(
@@ -321,8 +320,8 @@ TEST_P(TransferTabsTest, ASettlementOnABankAccountDeletedMeanwhileIsRefusedAndWr
                     [](qdb::Connection &other) {
                         const quelt::Result decided = quelt::bank::checkDeletable(other, kComp, QStringLiteral("B1"));
                         EXPECT_TRUE(decided) << decided.message().toStdString();
-                        EXPECT_TRUE(other.exec(QStringLiteral("delete from bank where comp = ? and bank_no = 'B1'"),
-                                               {kComp}))
+                        EXPECT_TRUE(
+                            other.exec(QStringLiteral("delete from bank where comp = ? and bank_no = 'B1'"), {kComp}))
                             << other.lastError().toStdString();
                     },
                     [&] { tab->transferButton()->click(); });
@@ -333,8 +332,7 @@ TEST_P(TransferTabsTest, ASettlementOnABankAccountDeletedMeanwhileIsRefusedAndWr
             EXPECT_EQ(qtest::valuesOf(tab->list(), "finc_no"), QStringList{QString()});
             EXPECT_EQ(column(QStringLiteral("select finc_no from acct_m"), {}), QStringList{QString()});
             for (const char *table : {"fincm", "fincd", "cash_op", "che", "che_det"})
-                EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(table))), 0)
-                    << table;
+                EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(table))), 0) << table;
         }
     }
 }
