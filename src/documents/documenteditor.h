@@ -95,8 +95,8 @@ void toggleColourSizeColumns(qui::DBGrid *grid);
 /// sizes (`item_type2`) of `itemNo` in the company; empty without a product.
 void loadColourSizeLists(qui::DBGrid *grid, const QString &itemNo);
 /// Enter in a line grid: posts the line, totals (`totals`) after quantity,
-/// price, list price or discount, and steps to the next column; true when that is the
-/// product name, where the next line starts.
+/// price, list price or discount, and steps to the next column; true when
+/// that is the product name, where the next line starts.
 bool stepLineGrid(qui::DBGrid *grid, qdb::Dataset &lines, const std::function<void()> &totals);
 
 /// Appends a line and enters `itemNo` as if typed; a product that is gone
