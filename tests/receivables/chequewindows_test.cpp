@@ -498,17 +498,19 @@ TEST_P(ChequeWindowsTest, NoteBankPicker)
     EXPECT_EQ(w->cheques().fieldByName(QStringLiteral("ch_nbid")).asString(), QStringLiteral("0040"));
 }
 
+// A payment's cheques are drawn on the company's bank accounts (a received
+// cheque's bank is its drawer's, which the settlement window takes typed).
 TEST_P(ChequeWindowsTest, SettlementChequeDraweeBanks)
 {
     for (const char *sn : {"01", "02"})
         exec(QStringLiteral(
                  "insert into acct_check (comp, acct_no, acct_type, sn, acct_checkno, acct_checknum, ch_nbid, "
-                 "ch_nbname) values (?, 'F1', '應收', ?, ?, 100, 'B01', '第一銀行')"),
+                 "ch_nbname) values (?, 'F1', '應付', ?, ?, 100, 'B01', '第一銀行')"),
              {kComp, QString::fromLatin1(sn), QString(QStringLiteral("K") + QString::fromLatin1(sn))});
     exec(QStringLiteral(
-             "insert into acct_check (comp, acct_no, acct_type, sn, acct_checkno) values (?, 'F1', '應付', '01', 'X')"),
+             "insert into acct_check (comp, acct_no, acct_type, sn, acct_checkno) values (?, 'F1', '應收', '01', 'X')"),
          {kComp});
-    SettlementChequeBankDialog d(nullptr, QStringLiteral("F1"), QStringLiteral("應收"));
+    SettlementChequeBankDialog d(nullptr, QStringLiteral("F1"), QStringLiteral("應付"));
     EXPECT_EQ(qtest::valuesOf(d.cheques(), "acct_checkno"), (QStringList{"K01", "K02"}));
     d.cheques().first();
     d.cheques().edit();
@@ -521,7 +523,7 @@ TEST_P(ChequeWindowsTest, SettlementChequeDraweeBanks)
     EXPECT_FALSE(d.cheques().append());
     d.saveButton()->click();
     EXPECT_EQ(column(QStringLiteral("select ch_nbid || ':' || ch_nbname || ':' || ch_nbacc from acct_check "
-                                    "where acct_type = '應收' order by sn")),
+                                    "where acct_type = '應付' order by sn")),
               (QStringList{"B02:台灣銀行:002-45", "B01:第一銀行:"}));
 }
 
@@ -529,9 +531,9 @@ TEST_P(ChequeWindowsTest, SettlementChequeDraweeBanks)
 TEST_P(ChequeWindowsTest, SettlementChequeBankIsTypedIntoTheList)
 {
     exec(QStringLiteral("insert into acct_check (comp, acct_no, acct_type, sn, acct_checkno, acct_checknum) "
-                        "values (?, 'F1', '應收', '01', 'K01', 100)"),
+                        "values (?, 'F1', '應付', '01', 'K01', 100)"),
          {kComp});
-    SettlementChequeBankDialog d(nullptr, QStringLiteral("F1"), QStringLiteral("應收"));
+    SettlementChequeBankDialog d(nullptr, QStringLiteral("F1"), QStringLiteral("應付"));
     qtest::focusGridOf(d, d.grid(), QSize(700, 400));
     ASSERT_TRUE(qtest::typeIntoCell(d.grid(), 0, "ch_nbid", QStringLiteral("B02")));
     EXPECT_EQ(d.cheques().fieldByName(QStringLiteral("ch_nbname")).asString(), QStringLiteral("台灣銀行"));
