@@ -3,11 +3,11 @@
 // its own currency, rows out of range or transferred left alone, a refused
 // row rolled back whole.
 
+#include "accountdelete.h"
 #include "entryfixture.h"
 
 #include "common/globals.h"
 #include "ledger/adjustingentrytransfer.h"
-#include "ledger/chartrules.h"
 #include "ledger/standardentries.h"
 #include "support/twoclerks.h"
 
@@ -176,10 +176,8 @@ TEST_P(AdjustingTransferTest, AnAccountDeletedAfterTheEntryWasMadeIsNeverBooked)
 {
     // The delete through the rules of 會計科目, on a connection of its own.
     const auto deleteOn = [](qdb::Connection &other) {
-        const quelt::Result decided = quelt::holdAccountDeletable(other, kComp, QStringLiteral("1101001"));
-        EXPECT_TRUE(decided) << decided.message().toStdString();
-        EXPECT_TRUE(other.exec(QStringLiteral("delete from acct where comp = ? and acct_4 = '1101001'"), {kComp}))
-            << other.lastError().toStdString();
+        const quelt::Result deleted = qtest::deleteAccount(other, kComp, QStringLiteral("1101001"));
+        EXPECT_TRUE(deleted) << deleted.message().toStdString();
     };
     storeEntry(S("調整"), QStringLiteral("A1"), S("房租"), {{"6101", "借", 100}, {"1101001", "貸", 100}});
     storeScheduleRow(QStringLiteral("A1"), QStringLiteral("2024/05/10"), 1000);

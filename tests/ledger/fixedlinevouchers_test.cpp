@@ -1,11 +1,11 @@
 // Bank operations, cheque movements and order deposits turned into two-line
 // vouchers on the accounts typed on their tabs, on both engines.
 
+#include "accountdelete.h"
 #include "transferfixture.h"
 
 #include "common/globals.h"
 #include "ledger/bankvouchers.h"
-#include "ledger/chartrules.h"
 #include "ledger/chequevouchers.h"
 #include "ledger/depositvouchers.h"
 
@@ -316,10 +316,8 @@ TEST_P(FixedLineVoucherTest, AWrongAccountStopsTheRunBeforeAnythingIsWritten)
 TEST_P(FixedLineVoucherTest, ABanksLedgerAccountGoneFromTheChartIsNeverBooked)
 {
     storeMovement(S("存款作業"), QStringLiteral("S240517001"), QStringLiteral("B1"), 10000, 10000);
-    const std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
-    const quelt::Result decided = quelt::holdAccountDeletable(*other, kComp, QStringLiteral("1103001"));
-    ASSERT_TRUE(decided) << decided.message().toStdString();
-    ASSERT_TRUE(other->exec(QStringLiteral("delete from acct where comp = ? and acct_4 = '1103001'"), {kComp}));
+    const quelt::Result deleted = qtest::deleteAccount(*m_db->connectAgain(), kComp, QStringLiteral("1103001"));
+    ASSERT_TRUE(deleted) << deleted.message().toStdString();
 
     quelt::BankOperationFamily family(db(), kComp);
     const quelt::TransferOutcome done = transferThrough(family, S("存款作業"));

@@ -14,6 +14,7 @@
 #include "ledger/openingentry.h"
 #include "ledger/openingentrywindow.h"
 #include "ledger/vouchersession.h"
+#include "accountdelete.h"
 #include "ledgerfixture.h"
 #include "support/deletequestion.h"
 #include "support/twoclerks.h"
@@ -297,10 +298,8 @@ TEST_P(OpeningTest, AnAccountDeletedAfterTheChartWasLoadedIsNeverBooked)
     };
     // A's delete through the rules of 會計科目, on a connection of its own.
     const auto deleteOn = [](qdb::Connection &other) {
-        const quelt::Result decided = holdAccountDeletable(other, kComp, QStringLiteral("1101002"));
-        EXPECT_TRUE(decided) << decided.message().toStdString();
-        EXPECT_TRUE(other.exec(QStringLiteral("delete from acct where comp = ? and acct_4 = '1101002'"), {kComp}))
-            << other.lastError().toStdString();
+        const quelt::Result deleted = qtest::deleteAccount(other, kComp, QStringLiteral("1101002"));
+        EXPECT_TRUE(deleted) << deleted.message().toStdString();
     };
     // B's 存檔 of the chart's lines with the amounts typed, on a connection of its own.
     const auto saveOn = [](qdb::Connection &other) {

@@ -1,10 +1,10 @@
 // Settlements turned into vouchers with their petty cash, cheques and bank
 // movements, on both engines.
 
+#include "accountdelete.h"
 #include "transferfixture.h"
 
 #include "common/globals.h"
-#include "ledger/chartrules.h"
 #include "ledger/settlementvouchers.h"
 #include "support/twoclerks.h"
 
@@ -372,10 +372,8 @@ TEST_P(SettlementVoucherTest, ARemittanceLineOnAnAccountDeletedWhileTheTransferW
     qtest::whileAnotherHoldsWrites(
         *m_db,
         [](qdb::Connection &other) {
-            const quelt::Result decided = quelt::holdAccountDeletable(other, kComp, QStringLiteral("1103001"));
-            EXPECT_TRUE(decided) << decided.message().toStdString();
-            EXPECT_TRUE(other.exec(QStringLiteral("delete from acct where comp = ? and acct_4 = '1103001'"), {kComp}))
-                << other.lastError().toStdString();
+            const quelt::Result deleted = qtest::deleteAccount(other, kComp, QStringLiteral("1103001"));
+            EXPECT_TRUE(deleted) << deleted.message().toStdString();
         },
         [&] { done = transferSide(S("應收")); });
     EXPECT_FALSE(done.result.ok());
