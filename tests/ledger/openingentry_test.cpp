@@ -10,7 +10,6 @@
 
 #include "common/globals.h"
 #include "ledger/chartofaccountswindow.h"
-#include "ledger/chartrules.h"
 #include "ledger/openingentry.h"
 #include "ledger/openingentrywindow.h"
 #include "ledger/vouchersession.h"
